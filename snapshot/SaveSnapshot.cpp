@@ -1,13 +1,15 @@
 #include "snapshot/SaveSnapshot.h"
 
 #include "snapshot/Bitmap32.h"
+#include "snapshot/BmpWriter.h"
 #include "snapshot/ManipulateBitmaps.h"
 #include "snapshot/ThumbnailWriter.h"
 #include "snapshot/WebBrowser.h"
 
 namespace lumivane {
 
-void SaveSnapshot(WebBrowser& browser, const SnapshotSizes& sizes, const std::string& fileName)
+void SaveSnapshot(WebBrowser& browser, const SnapshotSizes& sizes, const std::string& fileName,
+    const std::string& pageImageFile)
 {
     WebDocument* document = browser.Document();
     if (!document)
@@ -17,6 +19,8 @@ void SaveSnapshot(WebBrowser& browser, const SnapshotSizes& sizes, const std::st
     document->Draw(page);
     ShrinkBitmap(page, thumbnail);
     writeThumbnail(fileName, thumbnail);
+    if (!pageImageFile.empty())
+        writeBmp(pageImageFile, page);
 }
 
 } // namespace lumivane

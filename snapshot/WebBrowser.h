@@ -61,6 +61,14 @@ public:
     /// A navigation is in progress.
     virtual bool Busy() const = 0;
 
+    /// Why the current navigation failed, once ReadyState is 4; empty when it
+    /// did not (or the engine cannot tell).
+    virtual std::string failureReason() const { return {}; }
+    /// The HTTP status of the page shown; 0 when there was none.
+    virtual int httpStatus() const { return 0; }
+    /// The title of the page shown.
+    virtual std::string title() const { return {}; }
+
 protected:
     WebBrowserListener* listener() const { return m_listener; }
 

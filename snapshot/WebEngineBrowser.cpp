@@ -1,7 +1,9 @@
 #include "snapshot/WebEngineBrowser.h"
 
 #include "platform/Error.h"
+#include "snapshot/PageProbe.h"
 #include "snapshot/PaintWatcher.h"
+#include "snapshot/RendererHealth.h"
 #include "snapshot/WebEnginePage.h"
 #include "ui/ExceptionReporting.h"
 #include "ui/QtText.h"
@@ -9,10 +11,11 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <algorithm>
-#include <cstring>
+#include <limits>
 
 namespace lumivane {
 
@@ -46,6 +49,13 @@ private:
     QWebEngineView* m_view;
 };
 
+std::string loadError(const QWebEngineLoadingInfo& info)
+{
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+        return "HTTP " + std::to_string(info.errorCode());
+    return fromQt(info.errorString()) + " (" + std::to_string(info.errorCode()) + ")";
+}
+
 } // namespace
 
 WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
@@ -53,23 +63,32 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
     , m_view(view)
     , m_page(new WebEnginePage(unattended, view))
     , m_watcher(new PaintWatcher(view))
+    , m_health(new RendererHealth(m_page))
     , m_document(std::make_unique<ViewDocument>(view))
 {
+    m_clock.start();
     m_view->setPage(m_page);
+    m_page->scripts().insert(pageProbeScript());
     m_page->setNavigationObserver([this] { notify(&WebBrowserListener::BeforeNavigate2); });
     m_startTimeout.setSingleShot(true);
     m_startTimeout.setInterval(startTimeoutMs);
-    connect(&m_startTimeout, &QTimer::timeout, this, [this] { finishNavigation(true); });
+    connect(&m_startTimeout, &QTimer::timeout, this, [this] { startSettling(true); });
+    m_tick.setInterval(probeMs);
+    connect(&m_tick, &QTimer::timeout, this, &WebEngineBrowser::step);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::loadingChanged);
     connect(m_page, &QWebEnginePage::loadProgress, this,
         [this](int progress) { notify([progress](auto& l) { l.ProgressChange(progress, 100); }); });
     connect(m_page, &QWebEnginePage::urlChanged, this,
         [this] { notify(&WebBrowserListener::NavigateComplete2); });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
-        [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-            rendererTerminated(status);
+        [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+            rendererTerminated(status, exitCode);
         });
-    connect(m_watcher, &PaintWatcher::painted, this, [this] { m_state = State::complete; });
+    connect(m_watcher, &PaintWatcher::frame, this, [this] {
+        m_rule.frame(now());
+        if (m_rule.phase() == ReadyRule::Phase::framing)
+            step();
+    });
 }
 
 WebEngineBrowser::~WebEngineBrowser() = default;
@@ -81,14 +100,14 @@ void WebEngineBrowser::Navigate(const std::string& url)
     if (!target.isValid() || text.trimmed().isEmpty())
         throw Error("Cannot navigate to \"" + url + "\": it is not an address");
     beginNavigation();
+    m_target = target;
+    m_retried = false;
     if (target.scheme() == QLatin1String("javascript")) {
         // Script addresses load no page; running one would change the page
         // shown and leave a capture of the previous row's page.
         QTimer::singleShot(0, this, [this, navigation = m_navigation] {
-            if (navigation != m_navigation)
-                return;
-            notify(&WebBrowserListener::NavigateError);
-            finishNavigation(false);
+            if (navigation == m_navigation)
+                fail("a script address loads no page");
         });
         return;
     }
@@ -100,6 +119,7 @@ void WebEngineBrowser::Refresh()
     if (m_page->url().isEmpty())
         throw Error("There is no page to refresh");
     beginNavigation();
+    m_target = m_page->url();
     m_page->triggerAction(QWebEnginePage::Reload);
 }
 
@@ -108,6 +128,8 @@ void WebEngineBrowser::Stop()
     if (m_state == State::loading)
         m_stoppedNavigation = m_navigation;
     m_page->triggerAction(QWebEnginePage::Stop);
+    if (m_state == State::settling)
+        complete();
 }
 
 void WebEngineBrowser::GoBack()
@@ -132,7 +154,7 @@ int WebEngineBrowser::ReadyState() const
         return 0;
     case State::loading:
         return 1;
-    case State::rendering:
+    case State::settling:
         return 3;
     case State::complete:
         break;
@@ -150,11 +172,21 @@ bool WebEngineBrowser::Busy() const
     return m_state == State::loading;
 }
 
+std::string WebEngineBrowser::title() const
+{
+    return fromQt(m_page->title());
+}
+
 void WebEngineBrowser::beginNavigation()
 {
     ++m_navigation;
     m_state = State::loading;
-    m_watcher->cancel();
+    m_failure.clear();
+    m_httpStatus = 0;
+    m_documentAnswered = false;
+    m_rule.cancel();
+    m_tick.stop();
+    m_health->start();
     m_startTimeout.start();
 }
 
@@ -163,20 +195,28 @@ void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
     m_startTimeout.stop();
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
+        // Also a redirect by script or meta refresh while the page settled:
+        // the navigation goes on to the final page.
         if (m_state != State::loading)
             beginNavigation();
         m_startTimeout.stop();
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+            m_httpStatus = info.errorCode();
+        startSettling(false);
         break;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         loadStopped();
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+            m_httpStatus = info.errorCode();
+        m_failure = loadError(info);
         notify(&WebBrowserListener::NavigateError);
+        startSettling(true);
         break;
     }
-    finishNavigation(true);
     notifyLoadEnded();
 }
 
@@ -187,11 +227,31 @@ void WebEngineBrowser::loadStopped()
         m_stoppedNavigation.reset();
         return;
     }
-    // A stop nobody asked for is the engine refusing the address. Either way
-    // the view keeps what it showed: no new frame will come.
-    if (!m_stoppedNavigation)
+    if (m_stoppedNavigation) {
+        m_stoppedNavigation.reset();
+        startSettling(true);
+        notifyLoadEnded();
+        return;
+    }
+    // A stop nobody here asked for: the page's own window.stop() after it
+    // drew, or the engine refusing the address. Only the page can tell.
+    m_page->runJavaScript(pageProbeCall(false), QWebEngineScript::MainWorld,
+        [this, navigation = m_navigation](const QVariant& answer) {
+            pageStoppedItself(navigation, pageStateOf(answer).stoppedItself);
+        });
+}
+
+void WebEngineBrowser::pageStoppedItself(std::uint64_t navigation, bool itself)
+{
+    if (navigation != m_navigation || m_state != State::loading)
+        return;
+    if (itself) {
+        startSettling(false);
+    } else {
+        m_failure = "the engine refused the address";
         notify(&WebBrowserListener::NavigateError);
-    finishNavigation(false);
+        startSettling(true);
+    }
     notifyLoadEnded();
 }
 
@@ -201,30 +261,112 @@ void WebEngineBrowser::notifyLoadEnded()
     notify(&WebBrowserListener::DocumentComplete);
 }
 
-void WebEngineBrowser::rendererTerminated(int status)
+void WebEngineBrowser::rendererTerminated(int status, int exitCode)
 {
     if (status == QWebEnginePage::NormalTerminationStatus)
         return;
-    // A crashed page shows nothing worth waiting for.
-    m_startTimeout.stop();
-    m_watcher->cancel();
-    m_hasDocument = true;
-    m_state = State::complete;
-    notify(&WebBrowserListener::NavigateError);
+    const std::string killReason = m_health->killReason();
+    // A renderer stuck in the previous page's script holds up this navigation
+    // before it has a document: once that renderer is gone, load again.
+    if (m_state == State::loading && !m_documentAnswered && !killReason.empty() && !m_retried
+        && !m_target.isEmpty()) {
+        m_retried = true;
+        m_health->start();
+        m_page->load(m_target);
+        return;
+    }
+    if (m_state == State::uninitialized)
+        return;
+    std::string reason = killReason;
+    if (reason.empty()) {
+        reason = status == QWebEnginePage::KilledTerminationStatus
+            ? "the page's renderer was killed"
+            : "the page's renderer crashed (exit code " + std::to_string(exitCode) + ")";
+    }
+    fail(reason);
 }
 
-void WebEngineBrowser::finishNavigation(bool waitForPaint)
+void WebEngineBrowser::startSettling(bool frameOnly)
 {
     m_startTimeout.stop();
     m_stoppedNavigation.reset();
     m_hasDocument = true;
-    if (!waitForPaint) {
-        m_watcher->cancel();
-        m_state = State::complete;
+    m_state = State::settling;
+    if (frameOnly)
+        m_rule.beginFrameOnly(now());
+    else
+        m_rule.begin(now());
+    m_tick.start();
+    step();
+}
+
+void WebEngineBrowser::step()
+{
+    if (m_state != State::settling)
+        return;
+    switch (m_rule.next(now())) {
+    case ReadyRule::Action::none:
+        return;
+    case ReadyRule::Action::probe:
+        sendProbe(false);
+        return;
+    case ReadyRule::Action::setFence:
+        sendProbe(true);
+        return;
+    case ReadyRule::Action::ready:
+        complete();
+        return;
+    case ReadyRule::Action::unresponsive:
+        if (!m_health->kill(RendererHealth::unansweredReason))
+            fail(RendererHealth::unansweredReason);
         return;
     }
-    m_state = State::rendering;
-    m_watcher->begin();
+}
+
+void WebEngineBrowser::sendProbe(bool setFence)
+{
+    m_rule.sent(now());
+    m_page->runJavaScript(pageProbeCall(setFence), QWebEngineScript::MainWorld,
+        [this, navigation = m_navigation](
+            const QVariant& answer) { probeAnswered(navigation, pageStateOf(answer)); });
+}
+
+void WebEngineBrowser::probeAnswered(std::uint64_t navigation, const PageState& state)
+{
+    if (navigation != m_navigation || m_state != State::settling)
+        return;
+    m_documentAnswered = m_documentAnswered || state.probed;
+    // A document without the probe (an image, a plain text file) has nothing to wait for.
+    const bool movedOn = state.probed
+        ? m_rule.answered(now(), state.idleFor, state.fenced)
+        : m_rule.answered(now(), std::numeric_limits<std::int64_t>::max(), true);
+    if (movedOn)
+        step();
+}
+
+void WebEngineBrowser::complete()
+{
+    m_tick.stop();
+    m_rule.cancel();
+    // A page that grew past its limit while it settled ends with the renderer's death.
+    if (!m_health->memoryWithinLimit())
+        return;
+    m_health->stop();
+    m_state = State::complete;
+    emit completed();
+}
+
+void WebEngineBrowser::fail(const std::string& reason)
+{
+    m_tick.stop();
+    m_rule.cancel();
+    m_startTimeout.stop();
+    m_health->stop();
+    m_failure = reason;
+    m_hasDocument = true;
+    m_state = State::complete;
+    notify(&WebBrowserListener::NavigateError);
+    emit completed();
 }
 
 void WebEngineBrowser::notify(const std::function<void(WebBrowserListener&)>& event)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "snapshot/ReadyRule.h"
 #include "snapshot/WebBrowser.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdint>
 #include <functional>
@@ -16,11 +19,16 @@ class QWebEngineView;
 namespace lumivane {
 
 class PaintWatcher;
+class RendererHealth;
 class WebEnginePage;
+struct PageState;
 
 /// The browser control on a Qt WebEngine view. ReadyState reaches 4 only once
-/// the finished page has been painted, so a capture never shows a blank or the
-/// previous page. Events go to the listener through the exception guard: no
+/// the page has settled and a frame drawn after that has reached the view
+/// (see ReadyRule), so a capture shows this navigation's settled page and
+/// never a blank or the previous page. A renderer that stops answering or
+/// passes its memory limit is killed and its navigation fails with the
+/// reason. Events go to the listener through the exception guard: no
 /// exception may unwind through the engine.
 class WebEngineBrowser : public QObject, public WebBrowser {
     Q_OBJECT
@@ -28,6 +36,8 @@ public:
     /// A navigation that the engine has not begun within this time is taken
     /// as done (a jump inside the same document starts no load).
     static constexpr int startTimeoutMs = 5000;
+    /// How often a settling page is asked for its state.
+    static constexpr int probeMs = 20;
 
     /// Lives as long as `view`. Unattended: script dialogs, pop-ups, file
     /// choosers and permission prompts are answered without showing anything,
@@ -36,6 +46,7 @@ public:
     ~WebEngineBrowser() override;
 
     QWebEngineView* view() const { return m_view; }
+    RendererHealth& health() const { return *m_health; }
 
     void Navigate(const std::string& url) override;
     void Refresh() override;
@@ -47,25 +58,49 @@ public:
     int ReadyState() const override;
     std::string LocationURL() const override;
     bool Busy() const override;
+    std::string failureReason() const override { return m_failure; }
+    int httpStatus() const override { return m_httpStatus; }
+    std::string title() const override;
+
+signals:
+    /// ReadyState has become 4.
+    void completed();
 
 private:
-    enum class State { uninitialized, loading, rendering, complete };
+    enum class State { uninitialized, loading, settling, complete };
 
     void beginNavigation();
     void loadingChanged(const QWebEngineLoadingInfo& info);
     void loadStopped();
+    void pageStoppedItself(std::uint64_t navigation, bool itself);
+    void rendererTerminated(int status, int exitCode);
+    void startSettling(bool frameOnly);
+    void step();
+    void sendProbe(bool setFence);
+    void probeAnswered(std::uint64_t navigation, const PageState& state);
+    void complete();
+    void fail(const std::string& reason);
     void notifyLoadEnded();
-    void rendererTerminated(int status);
-    void finishNavigation(bool waitForPaint);
     void notify(const std::function<void(WebBrowserListener&)>& event);
+    std::int64_t now() const { return m_clock.elapsed(); }
 
     QWebEngineView* m_view;
     WebEnginePage* m_page;
     PaintWatcher* m_watcher;
+    RendererHealth* m_health;
     std::unique_ptr<WebDocument> m_document;
+    ReadyRule m_rule;
+    QElapsedTimer m_clock;
+    QTimer m_tick;
     QTimer m_startTimeout;
     State m_state = State::uninitialized;
     bool m_hasDocument = false;
+    std::string m_failure;
+    int m_httpStatus = 0;
+    QUrl m_target;
+    // The page's own probe answered during this navigation: its document exists.
+    bool m_documentAnswered = false;
+    bool m_retried = false;
     // The navigation a Stop was asked for while it loaded: its end is no error,
     // and once a later navigation has begun, that end is not the later one's.
     std::optional<std::uint64_t> m_stoppedNavigation;

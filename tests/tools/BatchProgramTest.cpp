@@ -138,6 +138,54 @@ TEST_F(BatchProgramTest, GoodPagesGetThumbnailsAndBadOnesAnErrorWithItsReason)
     }
 }
 
+// Hostile pages among ordinary ones: each hostile row ends "Error" with its reason and every
+// ordinary row shows its own colour, whatever page ran before it in the same browser.
+TEST_F(BatchProgramTest, HostilePagesNeverTouchAnotherRow)
+{
+    const char* colours[] = {"ff0000", "00ff00", "0000ff", "ffff00", "ff00ff", "00ffff"};
+    std::vector<std::string> lines;
+    std::vector<std::string> expected; // a colour, or the words of an error reason
+    for (std::size_t i = 0; i < std::size(colours); ++i) {
+        lines.push_back(m_site.url(std::string("/page/") + colours[i]));
+        expected.push_back(colours[i]);
+        if (i % 3 == 0) {
+            lines.push_back(m_site.url(std::string("/spin/") + colours[(i + 1) % 6]));
+            expected.push_back("stopped answering");
+        } else if (i % 3 == 1) {
+            lines.push_back(m_site.url("/grow"));
+            expected.push_back("MiB of memory");
+        }
+    }
+    const std::string list = writeList(lines);
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        std::filesystem::remove_all(out());
+        const std::string report = m_dir.file(std::string("hostile") + jobs + ".csv");
+        BatchProgram program({"--folder", out(), "--format", "bmp", "--timeout", "40", "--jobs",
+            jobs, "--memory-limit", "400", "--report", report, list});
+        const ProgramResult result = program.wait(std::chrono::seconds(400));
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_TRUE(program.leftovers().empty()) << "engine processes outlived the program";
+        const auto rows = readReport(report);
+        ASSERT_EQ(rows.size(), lines.size() + 1) << readFile(report);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Fields& row = rows[i + 1];
+            SCOPED_TRACE(row[2]);
+            if (expected[i].size() != 6 || expected[i].find(' ') != std::string::npos) {
+                EXPECT_EQ(row[3], "Error");
+                EXPECT_NE(row[6].find(expected[i]), std::string::npos) << row[6];
+                continue;
+            }
+            ASSERT_EQ(row[3], "Success") << row[6];
+            const Bitmap32 thumbnail = readBmp32(row[4]);
+            ASSERT_EQ(thumbnail.width(), 200);
+            const auto colour = static_cast<std::uint32_t>(std::stoul(expected[i], nullptr, 16));
+            EXPECT_TRUE(closeColour(averageColour(thumbnail, 0, 60, 200, 90), colour))
+                << std::hex << averageColour(thumbnail, 0, 60, 200, 90);
+        }
+    }
+}
+
 TEST_F(BatchProgramTest, APageThatMovesOnDuringTheDelayIsCapturedOnceTheNextPageIsReady)
 {
     const std::string list = writeList({"moves|" + m_site.url("/moves-on")});

@@ -40,6 +40,19 @@ TestSite::TestSite()
             waitUntilStopped(std::chrono::milliseconds(slowPageMs));
             response.set_content(colourPage(request.matches[1]), "text/html");
         });
+    server().Get(
+        R"(/spin/([0-9a-f]{6}))", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(colourPage(request.matches[1],
+                                     "<script>onload = function () { setTimeout(function () { "
+                                     "for (;;) {} }, 0); };</script>"),
+                "text/html");
+        });
+    server().Get("/grow", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(colourPage("808080",
+                                 "<script>var kept = []; for (;;) kept.push(new "
+                                 "Float64Array(1 << 20).fill(1));</script>"),
+            "text/html");
+    });
     server().Get("/hang", [this](const httplib::Request&, httplib::Response& response) {
         response.set_chunked_content_provider(
             "text/html", [this](std::size_t, httplib::DataSink& sink) {

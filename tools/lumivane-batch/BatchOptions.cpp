@@ -141,6 +141,10 @@ const std::map<std::string, ValueHandler>& valueOptions()
             [](BatchOptions& o, const std::string& n, const std::string& v) {
                 o.delayMs = parseInRange(n, v, 0, maxDelayMs);
             }},
+        {"--memory-limit",
+            [](BatchOptions& o, const std::string& n, const std::string& v) {
+                o.memoryLimitMiB = parseInRange(n, v, 0, maxMemoryLimitMiB);
+            }},
         {"--report",
             [](BatchOptions& o, const std::string&, const std::string& v) { o.report = v; }},
         {"--shard",
@@ -235,6 +239,8 @@ Makes a thumbnail of every page of a URL list, without a window.
   --jobs N                pages loaded in parallel (default: number of cores, at least 2)
   --timeout SEC           per-page limit from navigation to capture (default 30); over it is "Error"
   --delay MS              extra wait after the page is ready, before capture (default 0)
+  --memory-limit MIB      a page whose renderer holds more memory is ended "Error" (default 1024,
+                          0 for no limit)
   --report FILE           CSV: number,id,url,status,file,millis,error (one row per list row, list order)
   --shard K/N             process only rows whose 0-based index i has i mod N == K
   --dry-run               print the rows as TSV (number, ID, URL, status) and capture nothing

@@ -48,6 +48,7 @@ struct BatchOptions {
     std::optional<int> jobs;
     int timeoutMs = 30000;
     int delayMs = 0;
+    int memoryLimitMiB = 1024; ///< renderer resident memory per page; 0 for no limit
     std::optional<std::string> report;
     Shard shard;
     bool dryRun = false;
@@ -59,6 +60,7 @@ struct BatchOptions {
 inline constexpr int maxJobs = 64;
 inline constexpr int maxTimeoutSeconds = 86400;
 inline constexpr int maxDelayMs = 600000;
+inline constexpr int maxMemoryLimitMiB = 1024 * 1024;
 
 /// Parses the arguments after the program name; raises UsageError with a
 /// message that names the option and what it accepts.

@@ -1,31 +1,18 @@
 #include "tools/lumivane-batch/BatchPage.h"
 
+#include "platform/Error.h"
+#include "snapshot/RendererHealth.h"
 #include "snapshot/SnapshotHost.h"
 #include "snapshot/WebEngineBrowser.h"
 #include "tools/lumivane-batch/BatchSettings.h"
 #include "tools/lumivane-batch/RowOutput.h"
-#include "ui/QtText.h"
 #include "urllist/UrlRow.h"
-
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineView>
 
 #include <cstdio>
 
 namespace lumivane::batch {
 
 namespace {
-
-// The browser tells readiness by its state only; looking this often costs
-// nothing and adds a few milliseconds per page at most.
-constexpr int pollMs = 5;
-
-std::string loadError(const QWebEngineLoadingInfo& info)
-{
-    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
-        return "HTTP " + std::to_string(info.errorCode());
-    return fromQt(info.errorString()) + " (" + std::to_string(info.errorCode()) + ")";
-}
 
 std::string secondsText(int ms)
 {
@@ -36,17 +23,14 @@ std::string secondsText(int ms)
 
 } // namespace
 
-BatchPage::BatchPage(const BatchSettings& settings, int timeoutMs, int delayMs, EndHandler ended)
+BatchPage::BatchPage(const BatchSettings& settings, Limits limits, EndHandler ended)
     : m_settings(settings)
-    , m_timeoutMs(timeoutMs)
-    , m_delayMs(delayMs)
+    , m_limits(limits)
     , m_ended(std::move(ended))
 {
     m_timeout.setSingleShot(true);
     m_delay.setSingleShot(true);
-    m_poll.setInterval(pollMs);
     connect(&m_timeout, &QTimer::timeout, this, &BatchPage::timedOut);
-    connect(&m_poll, &QTimer::timeout, this, &BatchPage::pollReady);
     connect(&m_delay, &QTimer::timeout, this, &BatchPage::capture);
     makeBrowser();
 }
@@ -57,40 +41,50 @@ void BatchPage::makeBrowser()
 {
     m_host = std::make_unique<SnapshotHost>();
     m_host->setBrowserSize(m_settings.browserWidth, m_settings.browserHeight);
-    m_host->browser().setListener(this);
-    QWebEnginePage* page = m_host->view()->page();
-    connect(page, &QWebEnginePage::loadingChanged, this, &BatchPage::loadingChanged);
-    connect(page, &QWebEnginePage::renderProcessTerminated, this,
-        [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
-            rendererTerminated(status, exitCode);
-        });
+    WebEngineBrowser& browser = m_host->browser();
+    browser.setListener(this);
+    browser.health().setMemoryLimit(m_limits.memoryBytes);
+    connect(&browser, &WebEngineBrowser::completed, this, &BatchPage::pageCompleted);
+}
+
+// Late events of the old page must not reach the next row.
+void BatchPage::replaceBrowser()
+{
+    WebEngineBrowser& browser = m_host->browser();
+    browser.setListener(nullptr);
+    disconnect(&browser, nullptr, this, nullptr);
+    browser.Stop();
+    m_host.release()->deleteLater();
+    makeBrowser();
 }
 
 void BatchPage::load(const PlannedRow& row)
 {
     m_row = row;
     m_loading = true;
-    m_failed = false;
-    m_rendererLost = false;
-    m_reason.clear();
+    m_ending = false;
+    ++m_rowCount;
     m_clock.start();
-    m_timeout.start(m_timeoutMs);
+    m_timeout.start(m_limits.timeoutMs);
     try {
         m_host->browser().Navigate(m_row.row.url);
     } catch (const Error& error) {
         // The owner hears of the end only after load has returned.
-        QTimer::singleShot(0, this,
-            [this, reason = std::string(error.what())] { end(status::error, reason, false); });
-        return;
+        QTimer::singleShot(
+            0, this, [this, rowCount = m_rowCount, reason = std::string(error.what())] {
+                if (rowCount == m_rowCount)
+                    end(status::error, reason, false);
+            });
     }
-    m_poll.start();
 }
 
 void BatchPage::abandon()
 {
-    if (!m_loading)
+    if (!m_loading || m_ending)
         return;
     QTimer::singleShot(0, this, [this] {
+        if (!m_loading || m_ending)
+            return;
         m_host->browser().Stop();
         end(status::pending, "interrupted", false);
     });
@@ -98,64 +92,34 @@ void BatchPage::abandon()
 
 void BatchPage::BeforeNavigate2()
 {
-    // As in the desktop runner, a navigation after a failed one counts anew.
-    if (m_loading && !m_rendererLost)
-        m_failed = false;
+    // A page that goes on to another address during the delay is captured
+    // once that one is ready.
+    if (m_loading && m_delay.isActive())
+        m_delay.stop();
 }
 
-void BatchPage::NavigateError()
+void BatchPage::pageCompleted()
 {
-    if (m_loading)
-        m_failed = true;
-}
-
-void BatchPage::loadingChanged(const QWebEngineLoadingInfo& info)
-{
-    if (m_loading && info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-        m_reason = loadError(info);
-}
-
-void BatchPage::rendererTerminated(int status, int exitCode)
-{
-    if (!m_loading || status == QWebEnginePage::NormalTerminationStatus)
+    if (!m_loading || m_ending || m_delay.isActive())
         return;
-    m_rendererLost = true;
-    m_reason = status == QWebEnginePage::KilledTerminationStatus
-        ? "the page's renderer was killed"
-        : "the page's renderer crashed (exit code " + std::to_string(exitCode) + ")";
-}
-
-void BatchPage::pollReady()
-{
-    if (!m_loading || m_host->browser().ReadyState() != WebBrowser::readyStateComplete)
-        return;
-    m_poll.stop();
-    if (m_failed || m_rendererLost) {
-        end(status::error, m_reason.empty() ? "the page failed to load" : m_reason, m_rendererLost);
+    const std::string failure = m_host->browser().failureReason();
+    if (!failure.empty()) {
+        // A renderer killed for its conduct leaves a page not worth keeping.
+        end(status::error, failure, !m_host->browser().health().killReason().empty());
         return;
     }
-    if (m_delayMs > 0)
-        m_delay.start(m_delayMs);
+    if (m_limits.delayMs > 0)
+        m_delay.start(m_limits.delayMs);
     else
         capture();
 }
 
 void BatchPage::capture()
 {
-    if (m_host->browser().ReadyState() != WebBrowser::readyStateComplete) {
-        // The page went on to another address during the delay: wait for that one.
-        m_poll.start();
+    if (!m_loading || m_ending || m_host->browser().ReadyState() != WebBrowser::readyStateComplete)
         return;
-    }
-    WebDocument* document = m_host->browser().Document();
-    if (!document) {
-        end(status::error, "the page produced no document", false);
-        return;
-    }
     try {
-        Bitmap32 page(m_settings.browserWidth, m_settings.browserHeight);
-        document->Draw(page);
-        writeRowOutput(page, m_settings, m_row);
+        writeRowOutput(m_host->browser(), m_settings, m_row);
     } catch (const std::exception& error) {
         end(status::error, error.what(), false);
         return;
@@ -165,32 +129,36 @@ void BatchPage::capture()
 
 void BatchPage::timedOut()
 {
-    if (!m_loading)
+    if (!m_loading || m_ending)
         return;
     const bool stillLoading = m_host->browser().Busy();
     end(status::error,
-        "timed out after " + secondsText(m_timeoutMs) + " s"
+        "timed out after " + secondsText(m_limits.timeoutMs) + " s"
             + (stillLoading ? " while loading" : " while rendering"),
         true);
 }
 
-void BatchPage::end(const std::string& status, const std::string& error, bool replaceBrowser)
+// The row's outcome goes out only once the page is fit for the next row.
+void BatchPage::end(const std::string& status, const std::string& error, bool replace)
 {
-    if (!m_loading)
-        return;
-    m_loading = false;
+    m_ending = true;
     m_timeout.stop();
-    m_poll.stop();
     m_delay.stop();
-    if (replaceBrowser) {
-        m_host->browser().setListener(nullptr);
-        disconnect(m_host->view()->page(), nullptr, this, nullptr);
-        m_host->browser().Stop();
-        // Late events of the old page must not reach the next row.
-        m_host.release()->deleteLater();
-        makeBrowser();
+    PageOutcome outcome {status, error, m_clock.elapsed()};
+    const auto finish = [this](PageOutcome outcome, bool healthy) {
+        if (!healthy)
+            replaceBrowser();
+        m_loading = false;
+        m_ending = false;
+        m_ended(std::move(outcome));
+    };
+    if (replace) {
+        finish(std::move(outcome), false);
+        return;
     }
-    m_ended(PageOutcome {status, error, m_clock.elapsed()});
+    m_host->browser().health().checkNow(
+        [finish, outcome = std::move(outcome)](
+            bool healthy) mutable { finish(std::move(outcome), healthy); });
 }
 
 } // namespace lumivane::batch

@@ -7,10 +7,9 @@
 #include <QObject>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
-
-class QWebEngineLoadingInfo;
 
 namespace lumivane {
 class SnapshotHost;
@@ -20,16 +19,24 @@ namespace lumivane::batch {
 
 struct BatchSettings;
 
-/// One browser of the run: loads a row, waits until the browser reports the
-/// page loaded and painted (plus the user's delay), captures it and writes the
-/// files, all within the row's time limit. A page over its limit, or whose
-/// renderer died, is replaced by a fresh browser so nothing of it lingers.
+/// One browser of the run: loads a row, waits until the browser says the page
+/// is ready (plus the user's delay), captures it and writes the files, all
+/// within the row's time limit. After every row the page's renderer must
+/// answer a round-trip within its memory limit; a page that does not, or that
+/// ran over its time, is replaced by a fresh browser before its next row, so
+/// nothing of a hostile page reaches a later row.
 class BatchPage : public QObject, private WebBrowserListener {
     Q_OBJECT
 public:
     using EndHandler = std::function<void(PageOutcome)>;
 
-    BatchPage(const BatchSettings& settings, int timeoutMs, int delayMs, EndHandler ended);
+    struct Limits {
+        int timeoutMs = 30000;
+        int delayMs = 0;
+        std::int64_t memoryBytes = 0; ///< renderer resident memory; 0 for none
+    };
+
+    BatchPage(const BatchSettings& settings, Limits limits, EndHandler ended);
     ~BatchPage() override;
 
     void load(const PlannedRow& row);
@@ -39,30 +46,25 @@ public:
 
 private:
     void BeforeNavigate2() override;
-    void NavigateError() override;
 
     void makeBrowser();
-    void pollReady();
+    void replaceBrowser();
+    void pageCompleted();
     void capture();
     void timedOut();
-    void loadingChanged(const QWebEngineLoadingInfo& info);
-    void rendererTerminated(int status, int exitCode);
-    void end(const std::string& status, const std::string& error, bool replaceBrowser);
+    void end(const std::string& status, const std::string& error, bool replace);
 
     const BatchSettings& m_settings;
-    int m_timeoutMs;
-    int m_delayMs;
+    Limits m_limits;
     EndHandler m_ended;
     std::unique_ptr<SnapshotHost> m_host;
     QTimer m_timeout;
-    QTimer m_poll;
     QTimer m_delay;
     QElapsedTimer m_clock;
     PlannedRow m_row;
     bool m_loading = false;
-    bool m_failed = false;
-    bool m_rendererLost = false;
-    std::string m_reason;
+    bool m_ending = false;
+    std::uint64_t m_rowCount = 0;
 };
 
 } // namespace lumivane::batch

@@ -4,11 +4,11 @@
 
 namespace lumivane::batch {
 
-BatchPagePool::BatchPagePool(int jobs, const BatchSettings& settings, int timeoutMs, int delayMs)
+BatchPagePool::BatchPagePool(int jobs, const BatchSettings& settings, BatchPage::Limits limits)
 {
     for (int i = 0; i < jobs; ++i) {
-        m_pages.push_back(std::make_unique<BatchPage>(
-            settings, timeoutMs, delayMs, [this, i](PageOutcome outcome) {
+        m_pages.push_back(
+            std::make_unique<BatchPage>(settings, limits, [this, i](PageOutcome outcome) {
                 if (m_scheduler)
                     m_scheduler->pageEnded(i, std::move(outcome));
             }));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/lumivane-batch/BatchPage.h"
 #include "tools/lumivane-batch/BatchScheduler.h"
 
 #include <memory>
@@ -7,13 +8,12 @@
 
 namespace lumivane::batch {
 
-class BatchPage;
 struct BatchSettings;
 
 /// The run's browsers, all in one process and one browser profile.
 class BatchPagePool : public PagePool {
 public:
-    BatchPagePool(int jobs, const BatchSettings& settings, int timeoutMs, int delayMs);
+    BatchPagePool(int jobs, const BatchSettings& settings, BatchPage::Limits limits);
     ~BatchPagePool() override;
 
     /// Where the pages' outcomes go; set before the first load.

@@ -1,21 +1,23 @@
 #include "tools/lumivane-batch/RowOutput.h"
 
+#include "platform/Error.h"
 #include "platform/ProgramFolder.h"
-#include "snapshot/BmpWriter.h"
-#include "snapshot/ManipulateBitmaps.h"
-#include "snapshot/ThumbnailWriter.h"
+#include "snapshot/SaveSnapshot.h"
+#include "snapshot/WebBrowser.h"
 #include "tools/lumivane-batch/BatchSettings.h"
 #include "tools/lumivane-batch/RowPlanner.h"
 
 namespace lumivane::batch {
 
-void writeRowOutput(const Bitmap32& page, const BatchSettings& settings, const PlannedRow& row)
+void writeRowOutput(WebBrowser& browser, const BatchSettings& settings, const PlannedRow& row)
 {
-    Bitmap32 thumbnail(settings.thumbWidth, settings.thumbHeight);
-    ShrinkBitmap(page, thumbnail);
-    writeThumbnail(row.file, thumbnail);
-    if (!settings.pageImages.empty())
-        writeBmp(joinPath(settings.pageImages, row.row.id + ".bmp"), page);
+    if (!browser.Document())
+        throw Error("the page produced no document");
+    const SnapshotSizes sizes {
+        settings.browserWidth, settings.browserHeight, settings.thumbWidth, settings.thumbHeight};
+    SaveSnapshot(browser, sizes, row.file,
+        settings.pageImages.empty() ? std::string()
+                                    : joinPath(settings.pageImages, row.row.id + ".bmp"));
 }
 
 } // namespace lumivane::batch

@@ -56,7 +56,9 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
     {
         SignalWatcher watcher;
         const int jobs = resolveJobs(run.options, std::thread::hardware_concurrency());
-        BatchPagePool pages(jobs, run.settings, run.options.timeoutMs, run.options.delayMs);
+        const BatchPage::Limits limits {run.options.timeoutMs, run.options.delayMs,
+            static_cast<std::int64_t>(run.options.memoryLimitMiB) * 1024 * 1024};
+        BatchPagePool pages(jobs, run.settings, limits);
         BatchScheduler scheduler(source, planner, pages, report, progress,
             [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
         pages.setScheduler(&scheduler);

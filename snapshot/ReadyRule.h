@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+
+namespace lumivane {
+
+/// When a page that finished its main load is ready to be captured, decided
+/// from the page's own state and never from the clock alone:
+/// 1. settle: the page answers probes; it is settled once it has had nothing
+///    in flight (requests, short timers, images, fonts, a quick meta refresh)
+///    for `idleMs`, or once `settleCapMs` have passed since the load (a page
+///    that polls or streams forever);
+/// 2. fence: the page is asked to run two animation frames and says when they
+///    ran, so the frames it draws from here on show the settled page (a view
+///    that is not shown runs none: after `settleCapMs` the fence is given up);
+/// 3. frame: a frame reaches the view after the page said the fence ran, or
+///    `frameWaitMs` pass without one (a page with nothing new to draw).
+/// A probe that stays unanswered for `answerMs` means the page's renderer is
+/// stuck. Times are milliseconds of any monotonic clock, given by the caller.
+class ReadyRule {
+public:
+    struct Limits {
+        int idleMs = 100;
+        int settleCapMs = 3000;
+        int frameWaitMs = 100;
+        int answerMs = 5000;
+    };
+
+    enum class Action {
+        none, ///< wait for an answer, a frame or the next tick
+        probe, ///< ask the page for its state
+        setFence, ///< ask the page to run its fence, then probe it
+        ready,
+        unresponsive,
+    };
+
+    enum class Phase { off, settling, fencing, framing, ready, unresponsive };
+
+    explicit ReadyRule(Limits limits);
+    ReadyRule()
+        : ReadyRule(Limits {})
+    {
+    }
+
+    const Limits& limits() const { return m_limits; }
+    Phase phase() const { return m_phase; }
+
+    /// The main load finished: settling begins.
+    void begin(std::int64_t now);
+    /// A page that has nothing to settle (a failed load, a page without
+    /// probes): only a frame is waited for.
+    void beginFrameOnly(std::int64_t now);
+    void cancel();
+
+    /// The caller sent the probe or the fence that next() asked for.
+    void sent(std::int64_t now);
+    /// The page answered the last probe. `idleFor`: how long it has had
+    /// nothing in flight, negative while it has; `fenced`: the fence ran.
+    /// True when the answer moved the rule on, so next() has work at once.
+    bool answered(std::int64_t now, std::int64_t idleFor, bool fenced);
+    /// A frame reached the view.
+    void frame(std::int64_t now);
+
+    /// What to do now; call it after every event and on a short tick.
+    Action next(std::int64_t now);
+
+private:
+    Limits m_limits;
+    Phase m_phase = Phase::off;
+    std::int64_t m_began = 0;
+    std::int64_t m_phaseBegan = 0;
+    bool m_waitingAnswer = false;
+    std::int64_t m_sentAt = 0;
+    bool m_settled = false;
+    bool m_fenced = false;
+    bool m_fenceSent = false;
+    int m_framesAfterFence = 0;
+};
+
+} // namespace lumivane
