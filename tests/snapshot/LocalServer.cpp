@@ -1,5 +1,9 @@
 #include "LocalServer.h"
 
+#include <fstream>
+#include <iterator>
+#include <map>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,10 +24,82 @@ constexpr const char* popupsPage = "<html><body style='background:#00ff00'><scri
                                    "alert('a'); confirm('b'); prompt('c');"
                                    "window.open('about:blank');</script></body></html>";
 
+std::string fullPage(
+    const std::string& colour, const std::string& head = {}, const std::string& body = {})
+{
+    return "<!DOCTYPE html><html><head><style>html,body{margin:0;height:100%;background:#" + colour
+        + "}</style>" + head + "</head><body>" + body + "</body></html>";
+}
+
+// Pages whose final picture comes some time after their main load.
+const std::map<std::string, std::string>& settlingPages()
+{
+    static const std::map<std::string, std::string> pages {
+        {"delayed-image",
+            fullPage("ffffff", {},
+                "<script>setTimeout(function () { var i = new Image(); i.src = '/late/image';"
+                "i.style = 'position:fixed;left:0;top:0;width:100%;height:100%';"
+                "document.body.appendChild(i); }, 200);</script>")},
+        {"delayed-font",
+            fullPage("ffffff",
+                "<style>@font-face{font-family:late;src:url(/late/font);font-display:block}"
+                "p{font:400px late;color:#000;margin:0;position:fixed;left:0;top:-100px}</style>",
+                "<p>&#x2588;&#x2588;</p>")},
+        {"delayed-fetch",
+            fullPage("ffffff", {},
+                "<script>fetch('/late/colour').then(function (r) { return r.text(); })"
+                ".then(function (c) { document.body.style.background = '#' + c; });</script>")},
+        {"script-redirect",
+            fullPage("ff0000", {},
+                "<script>setTimeout(function () { location.href = '/colour/0000ff'; }, 300);"
+                "</script>")},
+        {"meta-refresh",
+            fullPage("ff0000", "<meta http-equiv='refresh' content='0.5;url=/colour/00ffff'>")},
+        {"stops-itself",
+            fullPage("00ff00", {},
+                "<img src='/hang' width='1' height='1'><script>window.stop();"
+                "</script>")},
+        {"animates-forever",
+            fullPage("ff00ff",
+                "<style>div{width:50px;height:50px;background:#000;animation:spin 1s linear "
+                "infinite}@keyframes spin{to{transform:rotate(360deg)}}</style>",
+                "<div></div><script>(function tick() { requestAnimationFrame(tick); })();"
+                "setTimeout(function () { document.body.style.background = '#000000'; }, "
+                "8000);</script>")},
+        {"long-poll",
+            fullPage("ffff00", {},
+                "<script>fetch('/hang');setTimeout(function () {"
+                "document.body.style.background = '#000000'; }, 20000);</script>")},
+    };
+    return pages;
+}
+
 } // namespace
 
 LocalServer::LocalServer()
 {
+    server().Get(R"(/settles/([a-z-]+))", [](const httplib::Request& request, auto& response) {
+        const auto page = settlingPages().find(request.matches[1]);
+        if (page == settlingPages().end()) {
+            response.status = 404;
+            return;
+        }
+        response.set_content(page->second, "text/html");
+    });
+    server().Get(R"(/late/([a-z]+))", [this](const httplib::Request& request, auto& response) {
+        waitUntilStopped(std::chrono::milliseconds(lateMs));
+        const std::string what = request.matches[1];
+        if (what == "image") {
+            response.set_content("<svg xmlns='http://www.w3.org/2000/svg' width='10' "
+                                 "height='10'><rect width='10' height='10' fill='#00ff00'/></svg>",
+                "image/svg+xml");
+        } else if (what == "font") {
+            std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+            response.set_content(std::string(std::istreambuf_iterator<char>(font), {}), "font/ttf");
+        } else {
+            response.set_content("0000ff", "text/plain");
+        }
+    });
     server().Get(R"(/colour/([0-9a-f]{6}))", [](const httplib::Request& request, auto& response) {
         response.set_content(colourPage(request.matches[1]), "text/html");
     });

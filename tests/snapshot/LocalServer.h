@@ -12,8 +12,12 @@ namespace lumivane::test {
 ///   /hang           never answers until the server stops
 ///   /popups         a page that raises dialogs and opens windows
 ///   /frame-error    a page whose iframe cannot load
+///   /settles/NAME   pages whose final picture comes after their main load
+///   /late/image, /late/font, /late/colour   resources that take lateMs to answer
 class LocalServer : public LoopbackServer {
 public:
+    static constexpr int lateMs = 800;
+
     LocalServer();
 };
 

@@ -187,6 +187,35 @@ TEST_F(WebEngineBrowserTest, ACrashedRendererIsAnErrorAndTheNextPageLoads)
     EXPECT_EQ(centrePixel(), 0x00FF00u);
 }
 
+// Each page's final picture comes after its main load: a capture at readiness must show it.
+TEST_F(WebEngineBrowserTest, ReadyShowsThePageItsScriptsAndResourcesSettleOn)
+{
+    const struct {
+        const char* page;
+        std::uint32_t colour;
+    } cases[] = {
+        {"delayed-image", 0x00FF00},
+        {"delayed-font", 0x000000},
+        {"delayed-fetch", 0x0000FF},
+        {"script-redirect", 0x0000FF},
+        {"meta-refresh", 0x00FFFF},
+        {"stops-itself", 0x00FF00},
+        // Its animation never ends, yet it is captured long before its late change of colour.
+        {"animates-forever", 0xFF00FF},
+        // Its request never ends: captured at the settle cap, long before its own change.
+        {"long-poll", 0xFFFF00},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        log = EventLog {};
+        browser().Navigate(server.url(std::string("/settles/") + c.page));
+        ASSERT_TRUE(loaded());
+        EXPECT_EQ(log.errors, 0);
+        EXPECT_EQ(browser().failureReason(), "");
+        EXPECT_EQ(centrePixel(), c.colour) << std::hex << centrePixel();
+    }
+}
+
 TEST_F(WebEngineBrowserTest, HistoryAndRefresh)
 {
     EXPECT_THROW(browser().Refresh(), Error);
