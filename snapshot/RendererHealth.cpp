@@ -70,7 +70,10 @@ bool RendererHealth::kill(const std::string& reason)
         return false;
     if (m_killReason.empty())
         m_killReason = reason;
-    return ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+    if (::kill(static_cast<pid_t>(pid), SIGKILL) != 0)
+        return false;
+    emit killed(m_killReason);
+    return true;
 }
 
 void RendererHealth::check()

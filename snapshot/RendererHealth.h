@@ -43,6 +43,10 @@ public:
     bool kill(const std::string& reason);
     static const std::string unansweredReason;
 
+signals:
+    /// The renderer was just killed; its termination follows.
+    void killed(const std::string& reason);
+
 private:
     void check();
     void probe(std::function<void(bool answered)> done);

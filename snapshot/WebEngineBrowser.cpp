@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace lumivane {
 
@@ -80,6 +81,7 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
         [this](int progress) { notify([progress](auto& l) { l.ProgressChange(progress, 100); }); });
     connect(m_page, &QWebEnginePage::urlChanged, this,
         [this] { notify(&WebBrowserListener::NavigateComplete2); });
+    connect(m_health, &RendererHealth::killed, this, &WebEngineBrowser::rendererKilled);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
         [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
             rendererTerminated(status, exitCode);
@@ -180,6 +182,8 @@ std::string WebEngineBrowser::title() const
 void WebEngineBrowser::beginNavigation()
 {
     ++m_navigation;
+    m_killedNavigation.reset();
+    m_loadStarted = false;
     m_state = State::loading;
     m_failure.clear();
     m_httpStatus = 0;
@@ -192,6 +196,11 @@ void WebEngineBrowser::beginNavigation()
 
 void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
 {
+    // The end of a load cut short by a new navigation or by a renderer killed
+    // here can come after the new navigation began: it is not the new one's.
+    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus
+        && (!m_loadStarted || (m_killedNavigation && *m_killedNavigation == m_navigation)))
+        return;
     m_startTimeout.stop();
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
@@ -199,6 +208,7 @@ void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
         // the navigation goes on to the final page.
         if (m_state != State::loading)
             beginNavigation();
+        m_loadStarted = true;
         m_startTimeout.stop();
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
@@ -261,29 +271,39 @@ void WebEngineBrowser::notifyLoadEnded()
     notify(&WebBrowserListener::DocumentComplete);
 }
 
+void WebEngineBrowser::rendererKilled(const std::string& reason)
+{
+    m_expectTermination = true;
+    // A renderer stuck in the previous page's script holds up this navigation
+    // before it has a document: once that renderer is gone, load again.
+    if (m_state == State::loading && !m_documentAnswered && !m_retried && !m_target.isEmpty()
+        && reason == RendererHealth::unansweredReason) {
+        m_retried = true;
+        m_reloadWhenTerminated = true;
+        m_loadStarted = false;
+        return;
+    }
+    m_killedNavigation = m_navigation;
+    fail(reason);
+}
+
 void WebEngineBrowser::rendererTerminated(int status, int exitCode)
 {
     if (status == QWebEnginePage::NormalTerminationStatus)
         return;
-    const std::string killReason = m_health->killReason();
-    // A renderer stuck in the previous page's script holds up this navigation
-    // before it has a document: once that renderer is gone, load again.
-    if (m_state == State::loading && !m_documentAnswered && !killReason.empty() && !m_retried
-        && !m_target.isEmpty()) {
-        m_retried = true;
-        m_health->start();
-        m_page->load(m_target);
+    if (m_expectTermination) {
+        m_expectTermination = false;
+        if (std::exchange(m_reloadWhenTerminated, false)) {
+            m_health->start();
+            m_page->load(m_target);
+        }
         return;
     }
     if (m_state == State::uninitialized)
         return;
-    std::string reason = killReason;
-    if (reason.empty()) {
-        reason = status == QWebEnginePage::KilledTerminationStatus
+    fail(status == QWebEnginePage::KilledTerminationStatus
             ? "the page's renderer was killed"
-            : "the page's renderer crashed (exit code " + std::to_string(exitCode) + ")";
-    }
-    fail(reason);
+            : "the page's renderer crashed (exit code " + std::to_string(exitCode) + ")");
 }
 
 void WebEngineBrowser::startSettling(bool frameOnly)

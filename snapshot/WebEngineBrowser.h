@@ -73,6 +73,7 @@ private:
     void loadingChanged(const QWebEngineLoadingInfo& info);
     void loadStopped();
     void pageStoppedItself(std::uint64_t navigation, bool itself);
+    void rendererKilled(const std::string& reason);
     void rendererTerminated(int status, int exitCode);
     void startSettling(bool frameOnly);
     void step();
@@ -101,6 +102,13 @@ private:
     // The page's own probe answered during this navigation: its document exists.
     bool m_documentAnswered = false;
     bool m_retried = false;
+    // The engine has reported this navigation's load as started.
+    bool m_loadStarted = false;
+    // A renderer this browser killed: its termination, and the end of the
+    // load it cut short, are already accounted for.
+    bool m_expectTermination = false;
+    bool m_reloadWhenTerminated = false;
+    std::optional<std::uint64_t> m_killedNavigation;
     // The navigation a Stop was asked for while it loaded: its end is no error,
     // and once a later navigation has begun, that end is not the later one's.
     std::optional<std::uint64_t> m_stoppedNavigation;

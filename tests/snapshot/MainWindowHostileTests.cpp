@@ -1,0 +1,69 @@
+// The desktop runner over hostile pages: each ends its own row "Error" and the rows after it
+// capture their own pages.
+#include "LocalServer.h"
+#include "app/FMain.h"
+#include "snapshot/BatchRunner.h"
+#include "snapshot/SnapshotRun.h"
+#include "tests/support/FakeMessageDialog.h"
+#include "tests/support/TempDir.h"
+#include "tests/tools/TestSite.h"
+#include "ui/QtText.h"
+
+#include <QImage>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace lumivane::test {
+namespace {
+
+TEST(MainWindowHostile, SpinningAndGrowingPagesEndInErrorAndTheNextRowsShowTheirOwnPages)
+{
+    TestSite site;
+    TempDir programFolder;
+    TempDir out;
+    TfrmMain frm(programFolder.path().string(), std::make_unique<FakeMessageDialog>());
+    frm.Timer1->stop();
+    frm.show();
+    frm.settings().setFolder(out.path().string());
+    frm.settings().setSkip(false);
+    const struct {
+        const char* id;
+        const char* path;
+        QRgb colour; ///< 0 for a row that must end "Error"
+    } rows[] = {
+        {"red", "/page/ff0000", qRgb(255, 0, 0)},
+        {"spin", "/spin/00ff00", 0},
+        {"green", "/page/00ff00", qRgb(0, 255, 0)},
+        {"grow", "/grow", 0},
+        {"blue", "/page/0000ff", qRgb(0, 0, 255)},
+    };
+    auto& list = frm.urlList();
+    for (const auto& row : rows) {
+        list.append(UrlRow {
+            std::to_string(list.count() + 1), row.id, site.url(row.path), status::pending, false});
+        list.setSelected(list.count() - 1, true);
+    }
+    frm.btnStart->click();
+    ASSERT_TRUE(waitFor(
+        [&] { return !frm.Timer2->isActive() && frm.snapshotRun().runner().currentRow() == -1; },
+        240000));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].id);
+        if (!rows[i].colour) {
+            EXPECT_EQ(list.row(i).status, status::error);
+            continue;
+        }
+        ASSERT_EQ(list.row(i).status, status::success);
+        QImage image(toQt(out.file(std::string(rows[i].id) + ".jpg")), "JPEG");
+        ASSERT_EQ(image.size(), QSize(200, 150));
+        const QRgb pixel = image.pixel(100, 120);
+        EXPECT_LE(std::abs(qRed(pixel) - qRed(rows[i].colour)), 40);
+        EXPECT_LE(std::abs(qGreen(pixel) - qGreen(rows[i].colour)), 40);
+        EXPECT_LE(std::abs(qBlue(pixel) - qBlue(rows[i].colour)), 40);
+    }
+}
+
+} // namespace
+} // namespace lumivane::test
