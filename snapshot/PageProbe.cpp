@@ -97,16 +97,27 @@ constexpr const char* probeSource = R"JS((function () {
       if (!document.images[i].complete) return true;
     return quickRefresh();
   };
+  // The fence shows a faint pixel and takes it away once the page has said
+  // the fence ran, so a frame is sure to follow that answer: pages with
+  // nothing new to draw are not left waiting for one.
+  var marker = null;
+  var unmark = function () { if (marker) { marker.remove(); marker = null; } };
   Object.defineProperty(window, '__lumivane', { value: {
     probe: function (setFence) {
       if (setFence) {
         var token = ++fence;
         raf.call(window, function () {
+          unmark();
+          marker = document.createElement('div');
+          marker.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;' +
+            'opacity:0.01;background:#808080;pointer-events:none;z-index:2147483647';
+          document.documentElement.appendChild(marker);
           raf.call(window, function () { if (fence === token) fence = -token; });
         });
       }
       var t = now();
       if (busy()) lastBusy = t;
+      if (fence < 0) unmark();
       return { idleFor: busy() ? -1 : t - lastBusy, fenced: fence < 0, stopped: stopped };
     }
   } });

@@ -13,7 +13,8 @@ namespace lumivane {
 /// document when it is created, which counts what the page still has in
 /// flight (fetch and XMLHttpRequest requests with their bodies, timers of up
 /// to a second set outside timers and animation frames, images, fonts, a meta
-/// refresh of up to a second) and runs the fence of two animation frames.
+/// refresh of up to a second) and runs the fence of two animation frames,
+/// after which a frame is sure to come.
 QWebEngineScript pageProbeScript();
 
 /// The script that asks for the page's state; with `setFence` it also starts

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
@@ -69,7 +70,11 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
 {
     m_clock.start();
     m_view->setPage(m_page);
-    m_page->scripts().insert(pageProbeScript());
+    // Scripts of the profile reach every document reliably; a page's own
+    // scripts can miss the first documents of a renderer it shares.
+    QWebEngineScriptCollection& scripts = *m_page->profile()->scripts();
+    if (scripts.find(pageProbeScript().name()).isEmpty())
+        scripts.insert(pageProbeScript());
     m_page->setNavigationObserver([this] { notify(&WebBrowserListener::BeforeNavigate2); });
     m_startTimeout.setSingleShot(true);
     m_startTimeout.setInterval(startTimeoutMs);
@@ -188,6 +193,7 @@ void WebEngineBrowser::beginNavigation()
     m_failure.clear();
     m_httpStatus = 0;
     m_documentAnswered = false;
+    m_probeAdded = false;
     m_rule.cancel();
     m_tick.stop();
     m_health->start();
@@ -356,7 +362,15 @@ void WebEngineBrowser::probeAnswered(std::uint64_t navigation, const PageState& 
     if (navigation != m_navigation || m_state != State::settling)
         return;
     m_documentAnswered = m_documentAnswered || state.probed;
-    // A document without the probe (an image, a plain text file) has nothing to wait for.
+    if (!state.probed && !m_probeAdded) {
+        // The engine can miss putting the probe into a document: put it in
+        // now, late, and let the page settle from here.
+        m_probeAdded = true;
+        m_page->runJavaScript(pageProbeScript().sourceCode(), QWebEngineScript::MainWorld);
+        m_rule.answered(now(), -1, false);
+        return;
+    }
+    // A document that takes no probe has nothing to wait for.
     const bool movedOn = state.probed
         ? m_rule.answered(now(), state.idleFor, state.fenced)
         : m_rule.answered(now(), std::numeric_limits<std::int64_t>::max(), true);

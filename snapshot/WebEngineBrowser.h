@@ -101,6 +101,7 @@ private:
     QUrl m_target;
     // The page's own probe answered during this navigation: its document exists.
     bool m_documentAnswered = false;
+    bool m_probeAdded = false;
     bool m_retried = false;
     // The engine has reported this navigation's load as started.
     bool m_loadStarted = false;

@@ -203,13 +203,13 @@ TEST_F(BatchSettingsTest, RefusesSizesAndFoldersTheRunCannotUse)
         usageMessage({"--folder", "o", "l"}).find("800x-5 (from config.ini)"), std::string::npos);
 }
 
-TEST(BatchJobs, DefaultIsTheCoresButAtLeastTwo)
+TEST(BatchJobs, MemoryLimitIsAWholeNumberOfMebibytesAndZeroTurnsItOff)
 {
-    EXPECT_EQ(resolveJobs(parseBatchOptions({"l"}), 0), 2); // the count is unknown
-    EXPECT_EQ(resolveJobs(parseBatchOptions({"l"}), 1), 2);
-    EXPECT_EQ(resolveJobs(parseBatchOptions({"l"}), 8), 8);
-    EXPECT_EQ(resolveJobs(parseBatchOptions({"l"}), 4096), maxJobs);
-    EXPECT_EQ(resolveJobs(parseBatchOptions({"--jobs", "1", "l"}), 8), 1);
+    EXPECT_EQ(parseBatchOptions({"l"}).memoryLimitMiB, 1024);
+    EXPECT_EQ(parseBatchOptions({"--memory-limit", "0", "l"}).memoryLimitMiB, 0);
+    EXPECT_EQ(parseBatchOptions({"--memory-limit=300", "l"}).memoryLimitMiB, 300);
+    for (const char* bad : {"-1", "1.5", "lots", ""})
+        EXPECT_THROW(parseBatchOptions({"--memory-limit", bad, "l"}), UsageError) << bad;
 }
 
 } // namespace

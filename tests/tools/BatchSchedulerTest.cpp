@@ -21,6 +21,7 @@ public:
     {
     }
     int size() const override { return m_size; }
+    void resize(int size) { m_size = size; }
     void load(int page, const PlannedRow& row) override { loads.push_back({page, row.row.url}); }
     void abandonAll() override { ++abandoned; }
 
@@ -101,6 +102,29 @@ TEST_F(SchedulerTest, ReportKeepsListOrderWhilePagesEndInAnyOrder)
     EXPECT_NE(m_progressText.str().find("1/? Error u2 (HTTP 404)\n"), std::string::npos);
     EXPECT_NE(
         m_progressText.str().find("Total: 3  Done: 3  Success: 2  Errors: 1\n"), std::string::npos);
+}
+
+TEST_F(SchedulerTest, RowsGoToThePagesThePoolHasNow)
+{
+    run("a|u1\nb|u2\nc|u3\nd|u4\n", 1);
+    ASSERT_EQ(m_pages->loads.size(), 1u);
+    m_pages->resize(3);
+    m_scheduler->capacityChanged();
+    ASSERT_EQ(m_pages->loads.size(), 3u);
+    EXPECT_EQ(m_pages->loads[1].page, 1);
+    EXPECT_EQ(m_pages->loads[2].page, 2);
+    EXPECT_EQ(m_scheduler->inFlight(), 3);
+    // Shrunk: a page beyond the size finishes its row and takes no other.
+    m_pages->resize(1);
+    end(2, status::success);
+    EXPECT_EQ(m_pages->loads.size(), 3u);
+    end(0, status::success);
+    ASSERT_EQ(m_pages->loads.size(), 4u);
+    EXPECT_EQ(m_pages->loads[3].page, 0);
+    end(1, status::success);
+    end(0, status::success);
+    EXPECT_TRUE(m_scheduler->over());
+    EXPECT_EQ(reportLines().size(), 5u);
 }
 
 TEST_F(SchedulerTest, EmptyListEndsAtOnceWithExitZero)

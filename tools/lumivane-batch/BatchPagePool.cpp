@@ -1,18 +1,26 @@
 #include "tools/lumivane-batch/BatchPagePool.h"
 
-#include "tools/lumivane-batch/BatchPage.h"
+#include "tools/lumivane-batch/BatchOptions.h"
+
+#include <algorithm>
 
 namespace lumivane::batch {
 
-BatchPagePool::BatchPagePool(int jobs, const BatchSettings& settings, BatchPage::Limits limits)
+BatchPagePool::BatchPagePool(std::optional<int> fixedJobs, int cores, const BatchSettings& settings,
+    BatchPage::Limits limits)
+    : m_settings(settings)
+    , m_limits(limits)
 {
-    for (int i = 0; i < jobs; ++i) {
-        m_pages.push_back(
-            std::make_unique<BatchPage>(settings, limits, [this, i](PageOutcome outcome) {
-                if (m_scheduler)
-                    m_scheduler->pageEnded(i, std::move(outcome));
-            }));
+    if (fixedJobs) {
+        resize(*fixedJobs);
+        return;
     }
+    m_governor.emplace(cores, std::min(maxJobs, std::max(4, 4 * cores)));
+    m_meter.sample();
+    resize(m_governor->pages());
+    m_timer.setInterval(governMs);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { govern(); });
+    m_timer.start();
 }
 
 BatchPagePool::~BatchPagePool() = default;
@@ -24,8 +32,47 @@ void BatchPagePool::load(int page, const PlannedRow& row)
 
 void BatchPagePool::abandonAll()
 {
-    for (const auto& page : m_pages)
-        page->abandon();
+    for (const auto& page : m_pages) {
+        if (page)
+            page->abandon();
+    }
+}
+
+void BatchPagePool::govern()
+{
+    if (!m_scheduler)
+        return;
+    const int before = m_active;
+    resize(m_governor->adjust(m_meter.sample(), m_scheduler->inFlight()));
+    if (m_active > before)
+        m_scheduler->capacityChanged();
+}
+
+// Pages beyond the size that hold no row are closed, so their memory goes
+// back at once; one still loading is closed when it ends.
+void BatchPagePool::resize(int pages)
+{
+    m_active = pages;
+    if (m_pages.size() < static_cast<std::size_t>(pages))
+        m_pages.resize(static_cast<std::size_t>(pages));
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+        auto& page = m_pages[i];
+        if (i < static_cast<std::size_t>(pages) && !page) {
+            const int index = static_cast<int>(i);
+            page = std::make_unique<BatchPage>(m_settings, m_limits,
+                [this, index](PageOutcome outcome) { pageEnded(index, std::move(outcome)); });
+        } else if (i >= static_cast<std::size_t>(pages) && page && !page->loading()) {
+            page.release()->deleteLater();
+        }
+    }
+}
+
+void BatchPagePool::pageEnded(int page, PageOutcome outcome)
+{
+    if (page >= m_active)
+        m_pages[static_cast<std::size_t>(page)].release()->deleteLater();
+    if (m_scheduler)
+        m_scheduler->pageEnded(page, std::move(outcome));
 }
 
 } // namespace lumivane::batch

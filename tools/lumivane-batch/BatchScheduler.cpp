@@ -82,12 +82,22 @@ int BatchScheduler::exitCode() const
     return m_counters.errors ? exitRowErrors : exitAllDone;
 }
 
+int BatchScheduler::inFlight() const
+{
+    return static_cast<int>(
+        std::count_if(m_busy.begin(), m_busy.end(), [](const Busy& busy) { return busy.loading; }));
+}
+
 void BatchScheduler::dispatch()
 {
+    const auto usable = static_cast<std::size_t>(std::max(m_pages.size(), 0));
+    if (m_busy.size() < usable)
+        m_busy.resize(usable);
     while (!m_interrupts && !m_over) {
-        const auto freePage = std::find_if(
-            m_busy.begin(), m_busy.end(), [](const Busy& busy) { return !busy.loading; });
-        if (freePage == m_busy.end())
+        const auto end = m_busy.begin() + static_cast<std::ptrdiff_t>(usable);
+        const auto freePage
+            = std::find_if(m_busy.begin(), end, [](const Busy& busy) { return !busy.loading; });
+        if (freePage == end)
             break;
         auto row = nextPlanned();
         if (!row)

@@ -25,6 +25,8 @@ struct PageOutcome {
 class PagePool {
 public:
     virtual ~PagePool() = default;
+    /// Pages 0 to size() - 1 may take rows; the size may change during a run
+    /// (see BatchScheduler::capacityChanged).
     virtual int size() const = 0;
     virtual void load(int page, const PlannedRow& row) = 0;
     /// Ends every page still loading; each reports "Pending" soon after.
@@ -42,6 +44,10 @@ public:
     /// Fills the free pages; the run may be over on return (an empty list).
     void start();
     void pageEnded(int page, PageOutcome outcome);
+    /// The pool's size changed: rows go to the pages it has now.
+    void capacityChanged() { dispatch(); }
+    /// Pages holding a row.
+    int inFlight() const;
     /// First time: load no further rows and end when the pages in flight have
     /// ended. Second time: abandon those too.
     void interrupt(int signal);

@@ -113,11 +113,4 @@ BatchSettings resolveSettings(const BatchOptions& options, const IniFile& config
     return settings;
 }
 
-int resolveJobs(const BatchOptions& options, unsigned hardwareThreads)
-{
-    if (options.jobs)
-        return *options.jobs;
-    return std::clamp(static_cast<int>(std::min(hardwareThreads, 1024u)), 2, maxJobs);
-}
-
 } // namespace lumivane::batch

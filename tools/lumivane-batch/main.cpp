@@ -55,10 +55,11 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
     int exitCode = exitAllDone;
     {
         SignalWatcher watcher;
-        const int jobs = resolveJobs(run.options, std::thread::hardware_concurrency());
         const BatchPage::Limits limits {run.options.timeoutMs, run.options.delayMs,
             static_cast<std::int64_t>(run.options.memoryLimitMiB) * 1024 * 1024};
-        BatchPagePool pages(jobs, run.settings, limits);
+        BatchPagePool pages(run.options.jobs,
+            static_cast<int>(std::max(1u, std::thread::hardware_concurrency())), run.settings,
+            limits);
         BatchScheduler scheduler(source, planner, pages, report, progress,
             [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
         pages.setScheduler(&scheduler);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+namespace lumivane::batch {
+
+/// What the machine looks like over the last second.
+struct MachineSample {
+    double cpuBusy = 0; ///< share of all cores' time spent working, 0 to 1
+    std::int64_t availableBytes = 0; ///< memory that can still be had without swapping
+};
+
+/// How many pages the default --jobs keeps in flight. Pages spend most of
+/// their time waiting (for the network, for the page to settle, for a
+/// frame), so one page per core leaves cores idle: while the cores are not
+/// busy, every page has a row and memory allows another page, one more page
+/// is added; when memory runs short, a page is taken away. It starts at one
+/// page per core (at least 2) and stays between 1 and `maxPages`.
+class JobGovernor {
+public:
+    /// Busy share below which the cores count as idle.
+    static constexpr double idleBelow = 0.85;
+    /// Memory a page costs with its renderer, and what is always left free.
+    static constexpr std::int64_t bytesPerPage = 200LL * 1024 * 1024;
+    static constexpr std::int64_t reserveBytes = 512LL * 1024 * 1024;
+
+    JobGovernor(int cores, int maxPages);
+
+    int pages() const { return m_pages; }
+    int maxPages() const { return m_maxPages; }
+    /// Adjusts pages() by at most one page; `inFlight` pages hold a row now.
+    int adjust(const MachineSample& sample, int inFlight);
+
+private:
+    int m_pages;
+    int m_maxPages;
+};
+
+/// Samples /proc/stat and /proc/meminfo; the first sample's CPU share covers
+/// the time since the machine started.
+class MachineMeter {
+public:
+    MachineSample sample();
+
+private:
+    std::uint64_t m_busy = 0;
+    std::uint64_t m_total = 0;
+};
+
+} // namespace lumivane::batch
