@@ -19,20 +19,7 @@ bool isDirectory(const std::string& path)
     return std::filesystem::is_directory(path, error);
 }
 
-bool isFile(const std::string& path)
-{
-    std::error_code error;
-    const auto state = std::filesystem::status(path, error);
-    return std::filesystem::exists(state) && !std::filesystem::is_directory(state);
-}
-
 } // namespace
-
-std::string thumbnailFileName(
-    const std::string& folder, const std::string& id, const std::string& ext)
-{
-    return folder + "/" + id + "." + ext;
-}
 
 BatchRunner::BatchRunner(RunnerPorts ports)
     : m_ports(std::move(ports))
@@ -81,7 +68,8 @@ void BatchRunner::markSelectedRows(std::uint64_t generation)
         if (!row.selected)
             continue;
         const auto& settings = m_ports.settings;
-        const bool exists = isFile(thumbnailFileName(settings.folder(), row.id, settings.ext()));
+        const bool exists
+            = thumbnailExists(thumbnailFileName(settings.folder(), row.id, settings.ext()));
         list.setStatus(i, settings.skip() && exists ? status::skipped : status::pending);
     }
 }
@@ -126,7 +114,7 @@ void BatchRunner::captureAndContinue(std::uint64_t generation)
         const auto fileName = thumbnailFileName(settings.folder(), row.id, settings.ext());
         // An ID such as "../x" would write outside the folder: refused like any
         // name the file system cannot take.
-        if (row.id.find('/') != std::string::npos)
+        if (!thumbnailIdUsable(row.id))
             throw Error(
                 "Cannot create file \"" + fileName + "\". A file name cannot contain \"/\"");
         m_ports.saveSnapshot(fileName);

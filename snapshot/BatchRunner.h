@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/MessagePump.h"
+#include "snapshot/ThumbnailFile.h"
 #include "snapshot/WebBrowser.h"
 
 #include <cstdint>
@@ -16,10 +17,6 @@ class RunSettings;
 class RunTimer;
 class StatusPanels;
 class UrlList;
-
-/// `<folder>/<id>.<ext>`, joined without any change.
-std::string thumbnailFileName(
-    const std::string& folder, const std::string& id, const std::string& ext);
 
 /// What the runner works with; everything is owned by the caller.
 struct RunnerPorts {

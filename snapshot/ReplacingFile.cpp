@@ -60,6 +60,29 @@ ReplacingFile::ReplacingFile(const std::string& fileName)
     }
 }
 
+std::optional<long> ReplacingFile::temporaryOwner(const std::string& baseName)
+{
+    const std::string suffix = ".tmp";
+    if (baseName.size() < 8 || baseName[0] != '.'
+        || baseName.compare(baseName.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return std::nullopt;
+    const std::string stem = baseName.substr(0, baseName.size() - suffix.size());
+    const auto counterDot = stem.rfind('.');
+    if (counterDot == std::string::npos || counterDot == 0)
+        return std::nullopt;
+    const auto pidDot = stem.rfind('.', counterDot - 1);
+    if (pidDot == std::string::npos || pidDot == 0)
+        return std::nullopt;
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && text.size() <= 12
+            && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    const std::string pid = stem.substr(pidDot + 1, counterDot - pidDot - 1);
+    if (!digits(pid) || !digits(stem.substr(counterDot + 1)))
+        return std::nullopt;
+    return std::stol(pid);
+}
+
 ReplacingFile::~ReplacingFile()
 {
     if (m_stream) {

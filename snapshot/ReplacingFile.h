@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace lumivane {
@@ -15,6 +16,10 @@ public:
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    /// The process that made a temporary file of this kind, from its name
+    /// (".<target name>.<pid>.<n>.tmp"); nothing for any other name.
+    static std::optional<long> temporaryOwner(const std::string& baseName);
 
     std::FILE* stream() const { return m_stream; }
     const std::string& fileName() const { return m_fileName; }

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 namespace lumivane::test {
 namespace {
@@ -97,9 +99,11 @@ TEST(BatchDryRun, RowsEqualTheDesktopImportInEveryFormat)
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const UrlRow& row = imported.row(i);
             const bool skipped = row.id == imported.row(2).id;
-            EXPECT_EQ(rows[i],
-                (std::vector<std::string> {
-                    row.number, row.id, row.url, skipped ? "Skipped" : "Pending"}));
+            // An ID holding "/" cannot name a file: the run would end it "Error".
+            const char* status = row.id.find('/') != std::string::npos ? "Error"
+                : skipped                                              ? "Skipped"
+                                                                       : "Pending";
+            EXPECT_EQ(rows[i], (std::vector<std::string> {row.number, row.id, row.url, status}));
         }
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
@@ -175,6 +179,67 @@ TEST(BatchInput, EmptyListEndsAtOnce)
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(lastLine(result.err), "Total: 0  Done: 0  Success: 0  Errors: 0");
     EXPECT_EQ(readFile(dir.file("r.csv")), "number,id,url,status,file,millis,error\n");
+}
+
+TEST(BatchDryRun, AnIdThatCannotNameAFileIsAnError)
+{
+    TempDir dir;
+    const ProgramResult dry
+        = runBatch({"--dry-run", "--folder", dir.file("out"), "--list-format", "pipe", "-"},
+            "ok|http://127.0.0.1:9/a\n../up|http://127.0.0.1:9/b\nsub/x|http://127.0.0.1:9/c\n");
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    const auto rows = tsvRows(dry.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][3], "Pending");
+    EXPECT_EQ(rows[1][3], "Error");
+    EXPECT_EQ(rows[2][3], "Error");
+}
+
+TEST(BatchFiles, AReportThatCannotBeWrittenIsAnErrorWithItsReason)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("out"));
+    writeFile(dir.file("out/a.jpg"), "x");
+    // Every row is skipped, so only the report can fail.
+    const ProgramResult run = runBatch(
+        {"--folder", dir.file("out"), "--list-format", "pipe", "--report", "/dev/full", "-"},
+        "a|http://127.0.0.1:9/a\n");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("cannot write the report \"/dev/full\": No space left on device"),
+        std::string::npos)
+        << run.err;
+}
+
+TEST(BatchFiles, TemporaryFilesOfAKilledRunAreRemovedAndNothingElse)
+{
+    TempDir dir;
+    const std::string out = dir.file("out");
+    const std::string pages = dir.file("pages");
+    std::filesystem::create_directories(out);
+    std::filesystem::create_directories(pages);
+    // 2^22 + 1 is above any process id Linux hands out.
+    const std::string gone = std::to_string((1 << 22) + 1);
+    const std::string self = std::to_string(getpid());
+    const std::vector<std::string> stale {
+        out + "/.a.jpg." + gone + ".0.tmp", pages + "/.a.bmp." + gone + ".17.tmp"};
+    const std::vector<std::string> kept {out + "/.a.jpg." + self + ".0.tmp", // its writer lives
+        out + "/a.jpg." + gone + ".0.tmp", out + "/.a.jpg." + gone + ".x.tmp", out + "/notes.tmp",
+        out + "/.fresh.jpg." + gone + ".1.tmp"};
+    const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& files : {stale, kept}) {
+        for (const auto& file : files) {
+            writeFile(file, "partial");
+            if (file.find("fresh") == std::string::npos)
+                std::filesystem::last_write_time(file, anHourAgo);
+        }
+    }
+    const ProgramResult run = runBatch(
+        {"--folder", out, "--page-images", pages, "--list-format", "pipe", "--quiet", "-"}, "");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const auto& file : stale)
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    for (const auto& file : kept)
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
 }
 
 TEST(BatchInput, HundredThousandLinesStreamFromStandardInput)

@@ -1,9 +1,12 @@
 #include "tools/lumivane-batch/BatchFiles.h"
 
+#include "snapshot/ReplacingFile.h"
 #include "tools/lumivane-batch/BatchOptions.h"
 #include "tools/lumivane-batch/RowSource.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -59,6 +62,24 @@ void makeFolder(const std::string& folder, const std::string& what)
         throw UsageError("cannot create the " + what + " \"" + folder + "\": " + error.message());
     if (!std::filesystem::is_directory(folder, error))
         throw UsageError("the " + what + " \"" + folder + "\" is not a folder");
+}
+
+int removeStaleTemporaries(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    int removed = 0;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const auto owner = ReplacingFile::temporaryOwner(it->path().filename().string());
+        if (!owner || !it->is_regular_file(error) || it->last_write_time(error) > old)
+            continue;
+        if (::kill(static_cast<pid_t>(*owner), 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code ignored;
+        removed += fs::remove(it->path(), ignored) ? 1 : 0;
+    }
+    return removed;
 }
 
 std::unique_ptr<std::ofstream> openReport(const std::string& fileName)

@@ -24,6 +24,11 @@ ListInput openList(const std::string& listFile, std::istream& standardInput);
 /// the option and the reason when that fails or the name is not a folder.
 void makeFolder(const std::string& folder, const std::string& what);
 
+/// Removes the temporary files that an earlier run of ours, killed while it
+/// wrote, left in the folder: names of our own kind whose process is gone and
+/// that have not changed for a minute. Returns how many went.
+int removeStaleTemporaries(const std::string& folder);
+
 /// Opens the report for writing; raises UsageError when it cannot be created.
 std::unique_ptr<std::ofstream> openReport(const std::string& fileName);
 

@@ -1,6 +1,7 @@
 #include "tools/lumivane-batch/BatchScheduler.h"
 
 #include "platform/Error.h"
+#include "snapshot/ThumbnailFile.h"
 #include "urllist/UrlRow.h"
 
 #include <algorithm>
@@ -149,7 +150,7 @@ std::optional<PlannedRow> BatchScheduler::acceptRow(PlannedRow row)
         record(row, resultOf(row, status::skipped));
         return std::nullopt;
     }
-    if (!usableAsFileName(row.row.id)) {
+    if (!thumbnailIdUsable(row.row.id)) {
         RowResult result = resultOf(row, status::error);
         result.file.clear();
         result.error
@@ -223,11 +224,6 @@ void BatchScheduler::reportUnstarted()
         m_progress.note(std::string("lumivane-batch: ") + error.what());
         m_listFailed = true;
     }
-}
-
-bool usableAsFileName(const std::string& id)
-{
-    return id.find('/') == std::string::npos;
 }
 
 } // namespace lumivane::batch

@@ -89,8 +89,4 @@ private:
     bool m_over = false;
 };
 
-/// True when the ID with its extension names a file directly inside the output
-/// folder, which an ID holding "/" would not.
-bool usableAsFileName(const std::string& id);
-
 } // namespace lumivane::batch

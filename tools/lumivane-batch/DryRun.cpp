@@ -1,6 +1,8 @@
 #include "tools/lumivane-batch/DryRun.h"
 
+#include "snapshot/ThumbnailFile.h"
 #include "tools/lumivane-batch/RowPlanner.h"
+#include "urllist/UrlRow.h"
 
 namespace lumivane::batch {
 
@@ -11,7 +13,10 @@ long long printDryRun(RowSource& source, RowPlanner& planner, std::ostream& out)
         if (!planner.inShard(next->index))
             continue;
         const PlannedRow row = planner.plan(std::move(*next));
-        out << row.row.number << '\t' << row.row.id << '\t' << row.row.url << '\t' << row.status
+        // A row whose ID cannot name a file ends "Error" in a real run, too.
+        const std::string& status
+            = thumbnailIdUsable(row.row.id) ? row.status : std::string(status::error);
+        out << row.row.number << '\t' << row.row.id << '\t' << row.row.url << '\t' << status
             << '\n';
         ++printed;
     }

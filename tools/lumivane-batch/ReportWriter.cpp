@@ -1,5 +1,7 @@
 #include "tools/lumivane-batch/ReportWriter.h"
 
+#include <cerrno>
+
 namespace lumivane::batch {
 
 std::string csvField(const std::string& text)
@@ -22,6 +24,17 @@ ReportWriter::ReportWriter(std::ostream* out)
         *m_out << "number,id,url,status,file,millis,error\n";
 }
 
+bool ReportWriter::flush()
+{
+    if (!m_out)
+        return true;
+    errno = 0;
+    m_out->flush();
+    if (!*m_out && m_writeError == 0)
+        m_writeError = errno ? errno : EIO;
+    return m_writeError == 0;
+}
+
 void ReportWriter::add(long long sequence, RowResult result)
 {
     m_waiting.emplace(sequence, std::move(result));
@@ -32,8 +45,8 @@ void ReportWriter::add(long long sequence, RowResult result)
         ++m_next;
         wrote = true;
     }
-    if (wrote && m_out)
-        m_out->flush();
+    if (wrote)
+        flush();
 }
 
 void ReportWriter::write(const RowResult& result)

@@ -33,6 +33,11 @@ public:
     /// Rows ended but not yet written, waiting for an earlier one.
     std::size_t waiting() const { return m_waiting.size(); }
     long long written() const { return m_next; }
+    /// The system's error number of the first write that failed (a full
+    /// disk), or 0.
+    int writeError() const { return m_writeError; }
+    /// Writes out what is buffered; false when that or an earlier write failed.
+    bool flush();
 
 private:
     void write(const RowResult& result);
@@ -40,6 +45,7 @@ private:
     std::ostream* m_out;
     long long m_next = 0;
     std::map<long long, RowResult> m_waiting;
+    int m_writeError = 0;
 };
 
 } // namespace lumivane::batch

@@ -1,10 +1,8 @@
 #include "tools/lumivane-batch/RowPlanner.h"
 
-#include "platform/ProgramFolder.h"
+#include "snapshot/ThumbnailFile.h"
 #include "tools/lumivane-batch/BatchSettings.h"
 #include "urllist/UrlRow.h"
-
-#include <filesystem>
 
 namespace lumivane::batch {
 
@@ -25,7 +23,7 @@ PlannedRow RowPlanner::plan(ListRow row)
 {
     PlannedRow planned;
     planned.sequence = m_sequence++;
-    planned.file = joinPath(m_settings.folder, row.id + "." + m_settings.ext);
+    planned.file = thumbnailFileName(m_settings.folder, row.id, m_settings.ext);
     const auto seen = m_seen.find(row.id);
     bool skipped = false;
     if (seen == m_seen.end()) {
@@ -39,13 +37,6 @@ PlannedRow RowPlanner::plan(ListRow row)
     planned.status = skipped ? status::skipped : status::pending;
     planned.row = std::move(row);
     return planned;
-}
-
-bool thumbnailExists(const std::string& fileName)
-{
-    std::error_code ignored;
-    const auto found = std::filesystem::status(fileName, ignored);
-    return std::filesystem::exists(found) && !std::filesystem::is_directory(found);
 }
 
 } // namespace lumivane::batch

@@ -47,7 +47,4 @@ private:
     std::unordered_map<std::string, Seen> m_seen;
 };
 
-/// A file, not a directory, exists under that name.
-bool thumbnailExists(const std::string& fileName);
-
 } // namespace lumivane::batch

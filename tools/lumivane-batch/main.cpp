@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstring>
 #include <iostream>
 #include <thread>
 #include <unistd.h>
@@ -71,6 +72,13 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
     }
     // Browsers replaced during the run are deleted late; they must go before the engine does.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!report.flush()) {
+        // Rows missing from the report are lost results: the run did not do its job.
+        std::cerr << "lumivane-batch: cannot write the report \"" << *run.options.report
+                  << "\": " << std::strerror(report.writeError()) << "\n";
+        if (exitCode == exitAllDone)
+            exitCode = exitRowErrors;
+    }
     return exitCode;
 }
 
@@ -88,8 +96,11 @@ int runBatch(Run& run, char* programName)
     if (run.options.report)
         run.report = openReport(*run.options.report);
     makeFolder(run.settings.folder, "output folder");
-    if (!run.settings.pageImages.empty())
+    removeStaleTemporaries(run.settings.folder);
+    if (!run.settings.pageImages.empty()) {
         makeFolder(run.settings.pageImages, "page image folder");
+        removeStaleTemporaries(run.settings.pageImages);
+    }
     return runPages(run, source, planner, programName);
 }
 
