@@ -20,7 +20,7 @@ namespace lumivane {
 class ReadyRule {
 public:
     struct Limits {
-        int idleMs = 100;
+        int idleMs = 80;
         int settleCapMs = 3000;
         int frameWaitMs = 100;
         int answerMs = 5000;

@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace lumivane::batch {
 namespace {
 
 constexpr std::int64_t plenty = 8LL * 1024 * 1024 * 1024;
 
-TEST(JobGovernor, StartsAtOnePagePerCoreAndAtLeastTwoWithinTheMaximum)
+TEST(JobGovernor, StartsAtTwoPagesPerCoreAndAtLeastTwoWithinTheMaximum)
 {
     EXPECT_EQ(JobGovernor(0, 8).pages(), 2);
     EXPECT_EQ(JobGovernor(1, 8).pages(), 2);
-    EXPECT_EQ(JobGovernor(6, 24).pages(), 6);
+    EXPECT_EQ(JobGovernor(6, 24).pages(), 12);
     EXPECT_EQ(JobGovernor(64, 8).pages(), 8);
     EXPECT_EQ(JobGovernor(4, 1).pages(), 1);
 }
@@ -24,16 +26,17 @@ TEST(JobGovernor, AddsAPageOnlyWhileCoresIdleEveryPageHasARowAndMemoryAllows)
         int inFlight;
         int pages;
     } cases[] = {
-        {"idle cores, all pages busy", {0.5, plenty}, 2, 3},
-        {"busy cores", {0.95, plenty}, 2, 2},
-        {"a page without a row", {0.5, plenty}, 1, 2},
+        {"idle cores, all pages busy", {0.5, plenty}, 4, 5},
+        {"busy cores", {0.95, plenty}, 4, 4},
+        {"a page without a row", {0.5, plenty}, 3, 4},
         {"room for no further page",
-            {0.5, JobGovernor::reserveBytes + JobGovernor::bytesPerPage - 1}, 2, 2},
-        {"memory short", {0.5, JobGovernor::reserveBytes - 1}, 2, 1},
+            {0.5, JobGovernor::reserveBytes + JobGovernor::bytesPerPage - 1}, 4, 4},
+        {"memory short", {0.5, JobGovernor::reserveBytes - 1}, 4, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         JobGovernor governor(2, 8);
+        ASSERT_EQ(governor.pages(), 4);
         EXPECT_EQ(governor.adjust(c.sample, c.inFlight), c.pages);
         EXPECT_EQ(governor.pages(), c.pages);
     }
@@ -50,12 +53,17 @@ TEST(JobGovernor, GrowsOneStepAtATimeUpToTheMaximumAndShrinksToOne)
     EXPECT_EQ(governor.pages(), 1);
 }
 
-TEST(MachineMeter, ReadsABusyShareAndTheAvailableMemory)
+TEST(MachineMeter, CountsTheCpuTimeOfThisProcessAndTheAvailableMemory)
 {
     MachineMeter meter;
-    meter.sample();
+    EXPECT_EQ(meter.sample().cpuBusy, 0.0);
+    // A tenth of a second of CPU time in this process; the share counts it.
+    const auto start = std::clock();
+    volatile unsigned sink = 0;
+    while (std::clock() - start < CLOCKS_PER_SEC / 10)
+        sink = sink + 1;
     const MachineSample sample = meter.sample();
-    EXPECT_GE(sample.cpuBusy, 0.0);
+    EXPECT_GT(sample.cpuBusy, 0.0);
     EXPECT_LE(sample.cpuBusy, 1.0);
     EXPECT_GT(sample.availableBytes, 0);
 }

@@ -144,7 +144,9 @@ void BatchPage::end(const std::string& status, const std::string& error, bool re
     m_ending = true;
     m_timeout.stop();
     m_delay.stop();
-    PageOutcome outcome {status, error, m_clock.elapsed()};
+    const WebEngineBrowser& browser = m_host->browser();
+    PageOutcome outcome {status, error, m_clock.elapsed(),
+        {browser.httpStatus(), browser.LocationURL(), browser.title()}};
     const auto finish = [this](PageOutcome outcome, bool healthy) {
         if (!healthy)
             replaceBrowser();

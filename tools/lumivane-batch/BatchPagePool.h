@@ -15,11 +15,11 @@ namespace lumivane::batch {
 struct BatchSettings;
 
 /// The run's browsers, all in one process and one browser profile: a fixed
-/// number, or as many as the JobGovernor finds room for, looked at once a second.
+/// number, or as many as the JobGovernor finds room for, looked at twice a second.
 class BatchPagePool : public PagePool {
 public:
     /// Sampling period of the governor.
-    static constexpr int governMs = 1000;
+    static constexpr int governMs = 500;
 
     /// `fixedJobs` empty: the governor decides, starting from `cores`.
     BatchPagePool(std::optional<int> fixedJobs, int cores, const BatchSettings& settings,

@@ -53,6 +53,7 @@ void BatchScheduler::pageEnded(int page, PageOutcome outcome)
     m_idsLoading.erase(m_idsLoading.find(busy.row.row.id));
     RowResult result = resultOf(busy.row, outcome.status);
     result.millis = outcome.millis;
+    result.page = std::move(outcome.page);
     result.error = joinNotes(outcome.error, result.error);
     if (outcome.status != status::success)
         result.file.clear();

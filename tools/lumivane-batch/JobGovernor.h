@@ -6,7 +6,7 @@ namespace lumivane::batch {
 
 /// What the machine looks like over the last second.
 struct MachineSample {
-    double cpuBusy = 0; ///< share of all cores' time spent working, 0 to 1
+    double cpuBusy = 0; ///< share of all cores' time this run's processes used, 0 to 1
     std::int64_t availableBytes = 0; ///< memory that can still be had without swapping
 };
 
@@ -14,8 +14,9 @@ struct MachineSample {
 /// their time waiting (for the network, for the page to settle, for a
 /// frame), so one page per core leaves cores idle: while the cores are not
 /// busy, every page has a row and memory allows another page, one more page
-/// is added; when memory runs short, a page is taken away. It starts at one
-/// page per core (at least 2) and stays between 1 and `maxPages`.
+/// is added; when memory runs short, a page is taken away. It starts at two
+/// pages per core, which never overloaded the cores in the benchmarks, and
+/// stays between 1 and `maxPages`.
 class JobGovernor {
 public:
     /// Busy share below which the cores count as idle.
@@ -36,15 +37,19 @@ private:
     int m_maxPages;
 };
 
-/// Samples /proc/stat and /proc/meminfo; the first sample's CPU share covers
-/// the time since the machine started.
+/// Samples the CPU time of this process and all its descendants (the
+/// engine's helper and renderer processes) from /proc, and the memory
+/// available from /proc/meminfo; the first sample's CPU share is 0.
 class MachineMeter {
 public:
+    MachineMeter();
     MachineSample sample();
 
 private:
-    std::uint64_t m_busy = 0;
-    std::uint64_t m_total = 0;
+    std::uint64_t m_ticks = 0;
+    double m_seconds = 0;
+    long m_ticksPerSecond;
+    unsigned m_cores;
 };
 
 } // namespace lumivane::batch
