@@ -26,7 +26,6 @@ public:
 
     /// 0 for no limit.
     void setMemoryLimit(std::int64_t bytes) { m_memoryLimit = bytes; }
-    std::int64_t memoryLimit() const { return m_memoryLimit; }
 
     /// Watches until stop(); a new start() forgets the last kill.
     void start();

@@ -4,12 +4,11 @@
 #include "snapshot/PageProbe.h"
 #include "snapshot/PaintWatcher.h"
 #include "snapshot/RendererHealth.h"
+#include "snapshot/ViewDocument.h"
 #include "snapshot/WebEnginePage.h"
 #include "ui/ExceptionReporting.h"
 #include "ui/QtText.h"
 
-#include <QImage>
-#include <QPixmap>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScriptCollection>
@@ -23,34 +22,6 @@ namespace lumivane {
 
 namespace {
 
-/// The view's rendered frame at the view's own size.
-class ViewDocument : public WebDocument {
-public:
-    explicit ViewDocument(QWebEngineView* view)
-        : m_view(view)
-    {
-    }
-
-    void Draw(Bitmap32& page) override
-    {
-        QImage frame = PaintWatcher::grab(m_view).toImage();
-        if (frame.size() != m_view->size())
-            frame = frame.scaled(m_view->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        frame = frame.convertToFormat(QImage::Format_RGB32);
-        const int width = std::min(frame.width(), page.width());
-        const int height = std::min(frame.height(), page.height());
-        for (int y = 0; y < height; ++y) {
-            const auto* source = reinterpret_cast<const std::uint32_t*>(frame.constScanLine(y));
-            auto* target = page.scanLine(y);
-            for (int x = 0; x < width; ++x)
-                target[x] = source[x] & 0x00FFFFFFu;
-        }
-    }
-
-private:
-    QWebEngineView* m_view;
-};
-
 std::string loadError(const QWebEngineLoadingInfo& info)
 {
     if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
@@ -63,24 +34,51 @@ std::string loadError(const QWebEngineLoadingInfo& info)
 WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
     : QObject(view)
     , m_view(view)
-    , m_page(new WebEnginePage(unattended, view))
+    , m_unattended(unattended)
     , m_watcher(new PaintWatcher(view))
-    , m_health(new RendererHealth(m_page))
     , m_document(std::make_unique<ViewDocument>(view))
 {
     m_clock.start();
-    m_view->setPage(m_page);
+    attachPage();
     // Scripts of the profile reach every document reliably; a page's own
     // scripts can miss the first documents of a renderer it shares.
     QWebEngineScriptCollection& scripts = *m_page->profile()->scripts();
     if (scripts.find(pageProbeScript().name()).isEmpty())
         scripts.insert(pageProbeScript());
-    m_page->setNavigationObserver([this] { notify(&WebBrowserListener::BeforeNavigate2); });
     m_startTimeout.setSingleShot(true);
     m_startTimeout.setInterval(startTimeoutMs);
     connect(&m_startTimeout, &QTimer::timeout, this, [this] { startSettling(true); });
     m_tick.setInterval(probeMs);
     connect(&m_tick, &QTimer::timeout, this, &WebEngineBrowser::step);
+    connect(m_watcher, &PaintWatcher::frame, this, [this] {
+        m_rule.frame(now());
+        if (m_rule.phase() == ReadyRule::Phase::framing)
+            step();
+    });
+}
+
+void WebEngineBrowser::setMemoryLimit(std::int64_t bytes)
+{
+    m_memoryLimit = bytes;
+    m_health->setMemoryLimit(bytes);
+}
+
+// A page whose renderer died is replaced before its next navigation: the
+// view's surface of the dead renderer is not trusted to show the next page.
+void WebEngineBrowser::attachPage()
+{
+    WebEnginePage* old = m_page;
+    if (m_health) {
+        m_health->stop();
+        m_health->disconnect(this);
+    }
+    m_page = new WebEnginePage(m_unattended, m_view);
+    m_health = new RendererHealth(m_page);
+    m_health->setMemoryLimit(m_unattended ? m_memoryLimit : 0);
+    m_pageSpoiled = false;
+    m_expectTermination = false;
+    m_reloadWhenTerminated = false;
+    m_page->setNavigationObserver([this] { notify(&WebBrowserListener::BeforeNavigate2); });
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::loadingChanged);
     connect(m_page, &QWebEnginePage::loadProgress, this,
         [this](int progress) { notify([progress](auto& l) { l.ProgressChange(progress, 100); }); });
@@ -91,11 +89,12 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
         [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
             rendererTerminated(status, exitCode);
         });
-    connect(m_watcher, &PaintWatcher::frame, this, [this] {
-        m_rule.frame(now());
-        if (m_rule.phase() == ReadyRule::Phase::framing)
-            step();
-    });
+    m_view->setPage(m_page);
+    if (old) {
+        old->disconnect(this);
+        old->setNavigationObserver(nullptr);
+        old->deleteLater();
+    }
 }
 
 WebEngineBrowser::~WebEngineBrowser() = default;
@@ -106,6 +105,8 @@ void WebEngineBrowser::Navigate(const std::string& url)
     const QUrl target = QUrl::fromUserInput(text);
     if (!target.isValid() || text.trimmed().isEmpty())
         throw Error("Cannot navigate to \"" + url + "\": it is not an address");
+    if (m_pageSpoiled)
+        attachPage();
     beginNavigation();
     m_target = target;
     m_retried = false;
@@ -196,7 +197,8 @@ void WebEngineBrowser::beginNavigation()
     m_probeAdded = false;
     m_rule.cancel();
     m_tick.stop();
-    m_health->start();
+    if (m_unattended)
+        m_health->start();
     m_startTimeout.start();
 }
 
@@ -280,6 +282,7 @@ void WebEngineBrowser::notifyLoadEnded()
 void WebEngineBrowser::rendererKilled(const std::string& reason)
 {
     m_expectTermination = true;
+    m_pageSpoiled = true;
     // A renderer stuck in the previous page's script holds up this navigation
     // before it has a document: once that renderer is gone, load again.
     if (m_state == State::loading && !m_documentAnswered && !m_retried && !m_target.isEmpty()
@@ -305,6 +308,7 @@ void WebEngineBrowser::rendererTerminated(int status, int exitCode)
         }
         return;
     }
+    m_pageSpoiled = true;
     if (m_state == State::uninitialized)
         return;
     fail(status == QWebEnginePage::KilledTerminationStatus

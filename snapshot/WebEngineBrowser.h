@@ -1,6 +1,7 @@
 #pragma once
 
 #include "snapshot/ReadyRule.h"
+#include "snapshot/RendererHealth.h"
 #include "snapshot/WebBrowser.h"
 
 #include <QElapsedTimer>
@@ -19,7 +20,6 @@ class QWebEngineView;
 namespace lumivane {
 
 class PaintWatcher;
-class RendererHealth;
 class WebEnginePage;
 struct PageState;
 
@@ -46,7 +46,11 @@ public:
     ~WebEngineBrowser() override;
 
     QWebEngineView* view() const { return m_view; }
+    /// The current page's renderer watch (see setMemoryLimit).
     RendererHealth& health() const { return *m_health; }
+    /// Resident memory a renderer may hold while it loads and settles a page
+    /// of an unattended browser; 0 for no limit.
+    void setMemoryLimit(std::int64_t bytes);
 
     void Navigate(const std::string& url) override;
     void Refresh() override;
@@ -69,6 +73,7 @@ signals:
 private:
     enum class State { uninitialized, loading, settling, complete };
 
+    void attachPage();
     void beginNavigation();
     void loadingChanged(const QWebEngineLoadingInfo& info);
     void loadStopped();
@@ -86,9 +91,13 @@ private:
     std::int64_t now() const { return m_clock.elapsed(); }
 
     QWebEngineView* m_view;
-    WebEnginePage* m_page;
+    bool m_unattended;
+    WebEnginePage* m_page = nullptr;
     PaintWatcher* m_watcher;
-    RendererHealth* m_health;
+    RendererHealth* m_health = nullptr;
+    std::int64_t m_memoryLimit = RendererHealth::defaultMemoryLimit;
+    // The renderer died: the next navigation gets a fresh page.
+    bool m_pageSpoiled = false;
     std::unique_ptr<WebDocument> m_document;
     ReadyRule m_rule;
     QElapsedTimer m_clock;

@@ -43,7 +43,7 @@ void BatchPage::makeBrowser()
     m_host->setBrowserSize(m_settings.browserWidth, m_settings.browserHeight);
     WebEngineBrowser& browser = m_host->browser();
     browser.setListener(this);
-    browser.health().setMemoryLimit(m_limits.memoryBytes);
+    browser.setMemoryLimit(m_limits.memoryBytes);
     connect(&browser, &WebEngineBrowser::completed, this, &BatchPage::pageCompleted);
 }
 
@@ -85,6 +85,8 @@ void BatchPage::abandon()
     QTimer::singleShot(0, this, [this] {
         if (!m_loading || m_ending)
             return;
+        // Stopping can complete the page: it must not be captured now.
+        m_ending = true;
         m_host->browser().Stop();
         end(status::pending, "interrupted", false);
     });
