@@ -23,7 +23,7 @@ public:
         int idleMs = 80;
         int settleCapMs = 3000;
         int frameWaitMs = 100;
-        int answerMs = 5000;
+        int answerMs = 8000;
     };
 
     enum class Action {

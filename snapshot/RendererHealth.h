@@ -20,7 +20,7 @@ class RendererHealth : public QObject {
 public:
     static constexpr std::int64_t defaultMemoryLimit = 1024LL * 1024 * 1024;
     static constexpr int checkMs = 250;
-    static constexpr int answerMs = 5000;
+    static constexpr int answerMs = 8000;
 
     explicit RendererHealth(QWebEnginePage* page);
 
