@@ -64,7 +64,8 @@ public:
     /// Why the current navigation failed, once ReadyState is 4; empty when it
     /// did not (or the engine cannot tell).
     virtual std::string failureReason() const { return {}; }
-    /// The HTTP status of the page shown; 0 when there was none.
+    /// The HTTP status of the page shown; 0 when it came from no HTTP answer
+    /// (a file, an error page).
     virtual int httpStatus() const { return 0; }
     /// The title of the page shown.
     virtual std::string title() const { return {}; }

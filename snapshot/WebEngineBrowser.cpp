@@ -29,6 +29,17 @@ std::string loadError(const QWebEngineLoadingInfo& info)
     return fromQt(info.errorString()) + " (" + std::to_string(info.errorCode()) + ")";
 }
 
+// The engine gives the main document's status in the HTTP domain, for a
+// success as for an error, and a made-up 200 for file: pages.
+int httpStatusOf(const QWebEngineLoadingInfo& info)
+{
+    const QString scheme = info.url().scheme();
+    if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return 0;
+    return info.errorCode();
+}
+
 } // namespace
 
 WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
@@ -220,16 +231,14 @@ void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
         m_startTimeout.stop();
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
-        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
-            m_httpStatus = info.errorCode();
+        m_httpStatus = httpStatusOf(info);
         startSettling(false);
         break;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         loadStopped();
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
-        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
-            m_httpStatus = info.errorCode();
+        m_httpStatus = httpStatusOf(info);
         m_failure = loadError(info);
         notify(&WebBrowserListener::NavigateError);
         startSettling(true);

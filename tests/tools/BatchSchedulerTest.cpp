@@ -56,7 +56,7 @@ protected:
     }
     void end(int page, const std::string& status, const std::string& error = {})
     {
-        m_scheduler->pageEnded(page, {status, error, 5});
+        m_scheduler->pageEnded(page, {status, error, 5, {}});
     }
     std::vector<std::string> reportLines() const
     {
@@ -213,7 +213,7 @@ TEST(ProgressPrinter, TerminalRewritesOneLineAndEndsWithTheTotals)
     ProgressPrinter progress(out, true, false, [&now] { return now; });
     progress.setTotal(4);
     RunCounters counters {4, 0, 0, 0};
-    RowResult row {"1", "a", "u", status::success, "", 0, ""};
+    RowResult row {"1", "a", "u", status::success, "", 0, "", {}};
     now = 2;
     counters.done = counters.success = 1;
     progress.rowEnded(row, counters);

@@ -63,6 +63,7 @@ void BatchPage::load(const PlannedRow& row)
     m_row = row;
     m_loading = true;
     m_ending = false;
+    m_captureMillis.reset();
     ++m_rowCount;
     m_clock.start();
     m_timeout.start(m_limits.timeoutMs);
@@ -121,6 +122,7 @@ void BatchPage::capture()
     if (!m_loading || m_ending || m_host->browser().ReadyState() != WebBrowser::readyStateComplete)
         return;
     try {
+        m_captureMillis = m_clock.elapsed();
         writeRowOutput(m_host->browser(), m_settings, m_row);
     } catch (const std::exception& error) {
         end(status::error, error.what(), false);
@@ -140,15 +142,31 @@ void BatchPage::timedOut()
         true);
 }
 
+PageFacts BatchPage::pageFacts() const
+{
+    const WebEngineBrowser& browser = m_host->browser();
+    PageFacts facts;
+    if (browser.httpStatus() != 0)
+        facts.httpStatus = browser.httpStatus();
+    facts.finalUrl = browser.LocationURL();
+    // A page that got no answer shows the engine's error page, whose title is
+    // not the site's; without a title element the engine names the page by
+    // its address.
+    const std::string title = browser.title();
+    const bool noAnswer = !browser.failureReason().empty() && !facts.httpStatus;
+    if (!noAnswer && title != facts.finalUrl)
+        facts.title = title;
+    facts.captureMillis = m_captureMillis;
+    return facts;
+}
+
 // The row's outcome goes out only once the page is fit for the next row.
 void BatchPage::end(const std::string& status, const std::string& error, bool replace)
 {
     m_ending = true;
     m_timeout.stop();
     m_delay.stop();
-    const WebEngineBrowser& browser = m_host->browser();
-    PageOutcome outcome {status, error, m_clock.elapsed(),
-        {browser.httpStatus(), browser.LocationURL(), browser.title()}};
+    PageOutcome outcome {status, error, m_clock.elapsed(), pageFacts()};
     const auto finish = [this](PageOutcome outcome, bool healthy) {
         if (!healthy)
             replaceBrowser();

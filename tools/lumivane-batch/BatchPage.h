@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace lumivane {
 class SnapshotHost;
@@ -53,6 +54,7 @@ private:
     void capture();
     void timedOut();
     void end(const std::string& status, const std::string& error, bool replace);
+    PageFacts pageFacts() const;
 
     const BatchSettings& m_settings;
     Limits m_limits;
@@ -65,6 +67,7 @@ private:
     bool m_loading = false;
     bool m_ending = false;
     std::uint64_t m_rowCount = 0;
+    std::optional<long long> m_captureMillis;
 };
 
 } // namespace lumivane::batch

@@ -182,7 +182,7 @@ void BatchScheduler::record(const PlannedRow& row, RowResult result)
 
 RowResult BatchScheduler::resultOf(const PlannedRow& row, const std::string& status) const
 {
-    RowResult result {row.row.number, row.row.id, row.row.url, status, row.file, 0, {}};
+    RowResult result {row.row.number, row.row.id, row.row.url, status, row.file, 0, {}, {}};
     if (status == status::pending)
         result.file.clear();
     result.error = duplicateWarning(row, status);

@@ -1,17 +1,12 @@
 #pragma once
 
+#include "tools/lumivane-batch/PageFacts.h"
+
 #include <map>
 #include <ostream>
 #include <string>
 
 namespace lumivane::batch {
-
-/// What the engine knew of the page a row loaded; empty when none loaded.
-struct PageFacts {
-    int httpStatus = 0; ///< of the main document; 0 when there was none
-    std::string finalUrl; ///< after redirects
-    std::string title;
-};
 
 /// How one row of the run ended.
 struct RowResult {
@@ -22,7 +17,7 @@ struct RowResult {
     std::string file; ///< the thumbnail written or found; empty otherwise
     long long millis = 0; ///< from navigation to the files written
     std::string error; ///< the reason of an "Error", or a warning
-    PageFacts page {};
+    PageFacts page;
 };
 
 /// A CSV field: quoted, with quotes doubled, when it holds a comma, a quote or
