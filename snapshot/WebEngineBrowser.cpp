@@ -89,7 +89,13 @@ void WebEngineBrowser::attachPage()
     m_pageSpoiled = false;
     m_expectTermination = false;
     m_reloadWhenTerminated = false;
-    m_page->setNavigationObserver([this] { notify(&WebBrowserListener::BeforeNavigate2); });
+    m_page->setNavigationObserver([this](bool mainFrame) {
+        notify(&WebBrowserListener::BeforeNavigate2);
+        // The engine tells of no frame's arrival; the top-level location a
+        // frame leaves unchanged is reported as its navigation starts.
+        if (!mainFrame)
+            notify(&WebBrowserListener::NavigateComplete2);
+    });
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::loadingChanged);
     connect(m_page, &QWebEnginePage::loadProgress, this,
         [this](int progress) { notify([progress](auto& l) { l.ProgressChange(progress, 100); }); });
@@ -116,12 +122,18 @@ void WebEngineBrowser::Navigate(const std::string& url)
     const QUrl target = QUrl::fromUserInput(text);
     if (!target.isValid() || text.trimmed().isEmpty())
         throw Error("Cannot navigate to \"" + url + "\": it is not an address");
+    const bool script = target.scheme() == QLatin1String("javascript");
+    if (script && !m_unattended) {
+        // The page shown runs it, as a browser's address bar does; no load follows.
+        m_page->load(target);
+        return;
+    }
     if (m_pageSpoiled)
         attachPage();
     beginNavigation();
     m_target = target;
     m_retried = false;
-    if (target.scheme() == QLatin1String("javascript")) {
+    if (script) {
         // Script addresses load no page; running one would change the page
         // shown and leave a capture of the previous row's page.
         QTimer::singleShot(0, this, [this, navigation = m_navigation] {
@@ -183,7 +195,8 @@ int WebEngineBrowser::ReadyState() const
 
 std::string WebEngineBrowser::LocationURL() const
 {
-    return fromQt(m_page->url().toString());
+    // As the engine sends it: percent-encoded, never decoded to spaces or raw UTF-8.
+    return fromQt(m_page->url().toString(QUrl::FullyEncoded));
 }
 
 bool WebEngineBrowser::Busy() const
@@ -284,6 +297,8 @@ void WebEngineBrowser::pageStoppedItself(std::uint64_t navigation, bool itself)
 
 void WebEngineBrowser::notifyLoadEnded()
 {
+    // Progress -1 marks the end of a load, which brings a gauge back to empty.
+    notify([](auto& l) { l.ProgressChange(-1, 100); });
     notify(&WebBrowserListener::DownloadComplete);
     notify(&WebBrowserListener::DocumentComplete);
 }
