@@ -9,7 +9,7 @@
 namespace lumivane {
 
 void SaveSnapshot(WebBrowser& browser, const SnapshotSizes& sizes, const std::string& fileName,
-    const std::string& pageImageFile)
+    const SnapshotOutput& output)
 {
     WebDocument* document = browser.Document();
     if (!document)
@@ -18,9 +18,12 @@ void SaveSnapshot(WebBrowser& browser, const SnapshotSizes& sizes, const std::st
     Bitmap32 thumbnail(sizes.thumbWidth, sizes.thumbHeight);
     document->Draw(page);
     ShrinkBitmap(page, thumbnail);
-    writeThumbnail(fileName, thumbnail);
-    if (!pageImageFile.empty())
-        writeBmp(pageImageFile, page);
+    if (output.writeThumbnail)
+        output.writeThumbnail(fileName, thumbnail);
+    else
+        writeThumbnail(fileName, thumbnail);
+    if (!output.pageImageFile.empty())
+        writeBmp(output.pageImageFile, page);
 }
 
 } // namespace lumivane

@@ -66,6 +66,28 @@ TEST(SaveSnapshot, ShrinksThePageIntoTheThumbnailOfTheChosenFormat)
     EXPECT_FALSE(std::filesystem::exists(out.file("a.xyz")));
 }
 
+TEST(SaveSnapshot, TheCallerMayWriteTheThumbnailAndKeepThePageImage)
+{
+    TempDir out;
+    ColourDocument document;
+    DocumentBrowser browser;
+    browser.document = &document;
+    std::string written;
+    SnapshotOutput output;
+    output.pageImageFile = out.file("page.bmp");
+    output.writeThumbnail = [&](const std::string& fileName, const Bitmap32& thumbnail) {
+        written = fileName;
+        EXPECT_EQ(thumbnail.width(), 4);
+        EXPECT_EQ(thumbnail.pixel(0, 0), 0xFF0000u);
+    };
+    SaveSnapshot(browser, {8, 6, 4, 3}, out.file("a.png"), output);
+    EXPECT_EQ(written, out.file("a.png"));
+    EXPECT_FALSE(std::filesystem::exists(out.file("a.png")));
+    const auto page = readFile(out.file("page.bmp"));
+    ASSERT_EQ(page.size(), 14u + 40u + 8u * 6u * 4u);
+    EXPECT_EQ(bmpPixel(page, 8, 6, 7, 5), 0xFF0000u);
+}
+
 TEST(SaveSnapshot, FailuresRaise)
 {
     TempDir out;

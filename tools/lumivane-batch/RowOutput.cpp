@@ -15,9 +15,10 @@ void writeRowOutput(WebBrowser& browser, const BatchSettings& settings, const Pl
         throw Error("the page produced no document");
     const SnapshotSizes sizes {
         settings.browserWidth, settings.browserHeight, settings.thumbWidth, settings.thumbHeight};
-    SaveSnapshot(browser, sizes, row.file,
-        settings.pageImages.empty() ? std::string()
-                                    : joinPath(settings.pageImages, row.row.id + ".bmp"));
+    SnapshotOutput output;
+    if (!settings.pageImages.empty())
+        output.pageImageFile = joinPath(settings.pageImages, row.row.id + ".bmp");
+    SaveSnapshot(browser, sizes, row.file, output);
 }
 
 } // namespace lumivane::batch
