@@ -6,6 +6,7 @@
 #include "snapshot/WebEngineBrowser.h"
 #include "tools/lumivane-batch/BatchSettings.h"
 #include "tools/lumivane-batch/RowOutput.h"
+#include "tools/lumivane-batch/SignalWatcher.h"
 #include "urllist/UrlRow.h"
 
 #include <cstdio>
@@ -74,7 +75,7 @@ void BatchPage::load(const PlannedRow& row)
         QTimer::singleShot(
             0, this, [this, rowCount = m_rowCount, reason = std::string(error.what())] {
                 if (rowCount == m_rowCount)
-                    end(status::error, reason, false);
+                    fail(reason, false);
             });
     }
 }
@@ -108,7 +109,7 @@ void BatchPage::pageCompleted()
     const std::string failure = m_host->browser().failureReason();
     if (!failure.empty()) {
         // A renderer killed for its conduct leaves a page not worth keeping.
-        end(status::error, failure, !m_host->browser().health().killReason().empty());
+        fail(failure, !m_host->browser().health().killReason().empty());
         return;
     }
     if (m_limits.delayMs > 0)
@@ -125,7 +126,7 @@ void BatchPage::capture()
         m_captureMillis = m_clock.elapsed();
         writeRowOutput(m_host->browser(), m_settings, m_row);
     } catch (const std::exception& error) {
-        end(status::error, error.what(), false);
+        fail(error.what(), false);
         return;
     }
     end(status::success, {}, false);
@@ -158,6 +159,18 @@ PageFacts BatchPage::pageFacts() const
         facts.title = title;
     facts.captureMillis = m_captureMillis;
     return facts;
+}
+
+// A signal to the whole process group (a scheduler's cancel, a container's
+// stop) ends the engine's helper processes as well, so a page that fails
+// after it is not at fault: it is left "Pending" for the next run. No row
+// follows an interruption, so the browser need not be replaced then.
+void BatchPage::fail(const std::string& reason, bool replace)
+{
+    if (SignalWatcher::interruptRequested())
+        end(status::pending, "interrupted", false);
+    else
+        end(status::error, reason, replace);
 }
 
 // The row's outcome goes out only once the page is fit for the next row.

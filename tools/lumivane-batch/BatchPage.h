@@ -53,6 +53,8 @@ private:
     void pageCompleted();
     void capture();
     void timedOut();
+    /// Ends the row "Error" with the reason, or "Pending" once the run is interrupted.
+    void fail(const std::string& reason, bool replace);
     void end(const std::string& status, const std::string& error, bool replace);
     PageFacts pageFacts() const;
 
