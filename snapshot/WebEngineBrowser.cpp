@@ -1,6 +1,7 @@
 #include "snapshot/WebEngineBrowser.h"
 
 #include "platform/Error.h"
+#include "snapshot/LoadInfo.h"
 #include "snapshot/PageProbe.h"
 #include "snapshot/PaintWatcher.h"
 #include "snapshot/RendererHealth.h"
@@ -19,28 +20,6 @@
 #include <utility>
 
 namespace lumivane {
-
-namespace {
-
-std::string loadError(const QWebEngineLoadingInfo& info)
-{
-    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
-        return "HTTP " + std::to_string(info.errorCode());
-    return fromQt(info.errorString()) + " (" + std::to_string(info.errorCode()) + ")";
-}
-
-// The engine gives the main document's status in the HTTP domain, for a
-// success as for an error, and a made-up 200 for file: pages.
-int httpStatusOf(const QWebEngineLoadingInfo& info)
-{
-    const QString scheme = info.url().scheme();
-    if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return 0;
-    return info.errorCode();
-}
-
-} // namespace
 
 WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
     : QObject(view)
@@ -252,7 +231,7 @@ void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
         m_httpStatus = httpStatusOf(info);
-        m_failure = loadError(info);
+        m_failure = loadFailureText(info);
         notify(&WebBrowserListener::NavigateError);
         startSettling(true);
         break;
