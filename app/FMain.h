@@ -151,7 +151,7 @@ private:
     std::string m_programFolder;
     std::unique_ptr<MessageDialog> m_msgMain;
     UrlList m_list;
-    SettingsPanel m_settings;
+    SettingsPanel m_settings {SettingsPanel::BrowserSizes::limited};
     StatusBarWidget* m_statusBar = nullptr;
     std::unique_ptr<std::vector<std::string>> m_newsList;
     BrandProfile m_brand;

@@ -3,6 +3,8 @@
 #include "app/AspectFormula.h"
 #include "platform/IniFile.h"
 
+#include <algorithm>
+
 namespace lumivane {
 
 namespace {
@@ -17,7 +19,7 @@ void SettingsPanel::setFolder(std::string folder)
 
 void SettingsPanel::setBrowserX(int width)
 {
-    m_browserX = width;
+    m_browserX = browserSide(width);
     if (m_listener)
         m_listener->browserSizeChanged(m_browserX, m_browserY);
     changed();
@@ -25,7 +27,7 @@ void SettingsPanel::setBrowserX(int width)
 
 void SettingsPanel::setBrowserY(int height)
 {
-    m_browserY = height;
+    m_browserY = browserSide(height);
     if (m_listener)
         m_listener->browserSizeChanged(m_browserX, m_browserY);
     changed();
@@ -100,6 +102,11 @@ void SettingsPanel::recomputeThumbY()
 {
     if (const auto height = aspectHeight(m_thumbX, m_browserX, m_browserY))
         m_thumbY = *height;
+}
+
+int SettingsPanel::browserSide(int side) const
+{
+    return m_browserSizes == BrowserSizes::limited ? std::clamp(side, 1, maxBrowserSide) : side;
 }
 
 void SettingsPanel::changed()

@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,29 @@ TEST(MainWindow, EditsFollowTheRulesAndAreSavedAtClose)
     EXPECT_NE(saved.find("ThumbX=300\r\n"), std::string::npos);
     EXPECT_NE(saved.find("ThumbY=225\r\n"), std::string::npos);
     EXPECT_NE(saved.find("KeepAspectRatio=1\r\n"), std::string::npos);
+}
+
+TEST(MainWindow, BrowserSizesAreLimitedWhereverTheyEnter)
+{
+    TempDir dir;
+    writeFile(dir.file("config.ini"), "[Settings]\r\nBrowserX=16000\r\nBrowserY=0\r\n");
+    Window w(dir);
+    auto& settings = *w.frm->settingsPanel;
+    EXPECT_EQ(settings.speBrowserX->value(), 8192);
+    EXPECT_EQ(settings.speBrowserY->value(), 1);
+    const auto* view = w.frm->snapshotRun().host().view();
+    EXPECT_EQ(view->size(), QSize(8192, 1));
+
+    settings.speBrowserY->setValue(20000);
+    EXPECT_EQ(w.frm->settings().browserY(), 8192);
+    settings.speBrowserX->setValue(-3);
+    EXPECT_EQ(w.frm->settings().browserX(), 1);
+    EXPECT_EQ(view->size(), QSize(1, 8192));
+
+    w.frm->close();
+    const auto saved = readFile(dir.file("config.ini"));
+    EXPECT_NE(saved.find("BrowserX=1\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("BrowserY=8192\r\n"), std::string::npos);
 }
 
 TEST(MainWindow, FailedSaveAtCloseIsReported)

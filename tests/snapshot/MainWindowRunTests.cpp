@@ -1,6 +1,7 @@
 #include "LocalServer.h"
 #include "app/FMain.h"
 #include "app/StatusBarWidget.h"
+#include "app/UrlListView.h"
 #include "snapshot/BatchRunner.h"
 #include "snapshot/SnapshotRun.h"
 #include "tests/support/FakeMessageDialog.h"
@@ -9,9 +10,11 @@
 #include "ui/QtText.h"
 #include "urllist/BrowserPage.h"
 #include "urllist/FURL.h"
+#include "urllist/UrlListImport.h"
 
 #include <QApplication>
 #include <QColor>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -105,6 +109,72 @@ TEST(MainWindowRun, ARunCapturesTheGoodPagesAndMarksTheFailedOne)
     EXPECT_EQ(w.panel(bar.stpError), "Errors: 1");
     EXPECT_EQ(w.frm->bsSkinPageControl1->currentIndex(), 0);
     EXPECT_TRUE(w.dialog->shown.empty());
+}
+
+TEST(MainWindowRun, ABlankLineOfAListFileIsAnErrorRowBetweenTwoCapturedOnes)
+{
+    LocalServer server;
+    Window w;
+    ReportRecorder reports;
+    const auto list = w.programFolder.file("list.txt");
+    writeFile(
+        list, server.url("/colour/ff0000") + "\r\n\r\n" + server.url("/colour/0000ff") + "\r\n");
+    loadListFile(w.frm->urlList(), w.frm->statusBar(), list, ListFormat::oneUrlPerLine, 0);
+    ASSERT_EQ(w.frm->urlList().count(), 3u);
+    ASSERT_EQ(w.frm->urlList().row(1).url, "");
+    w.frm->btnSelectAll->click();
+
+    w.frm->btnStart->click();
+    ASSERT_TRUE(waitFor([&] { return w.runOver(); }, runTimeoutMs));
+    EXPECT_EQ(w.statusOf(0), status::success);
+    EXPECT_EQ(w.statusOf(1), status::error);
+    EXPECT_EQ(w.statusOf(2), status::success);
+    const std::pair<std::size_t, QRgb> thumbnails[] = {{0, qRgb(255, 0, 0)}, {2, qRgb(0, 0, 255)}};
+    for (const auto& [row, colour] : thumbnails) {
+        QImage image(toQt(w.out.file(w.frm->urlList().row(row).id + ".jpg")), "JPEG");
+        ASSERT_EQ(image.size(), QSize(200, 150)) << row;
+        EXPECT_TRUE(near(image.pixel(150, 100), colour)) << row;
+    }
+    const auto& bar = w.frm->statusBar();
+    EXPECT_EQ(w.panel(bar.stpTotal), "Total: 3");
+    EXPECT_EQ(w.panel(bar.stpDone), "Done: 3");
+    EXPECT_EQ(w.panel(bar.stpSuccess), "Success: 2");
+    EXPECT_EQ(w.panel(bar.stpError), "Errors: 1");
+    EXPECT_TRUE(reports.messages.empty());
+    EXPECT_TRUE(w.dialog->shown.empty());
+}
+
+TEST(MainWindowRun, SortingDuringARunKeepsEachPageWithItsRow)
+{
+    LocalServer server;
+    Window w;
+    const struct {
+        const char* id;
+        QRgb colour;
+    } rows[] = {{"red", qRgb(255, 0, 0)}, {"green", qRgb(0, 255, 0)}, {"blue", qRgb(0, 0, 255)}};
+    for (const auto& row : rows) {
+        const auto rgb = QColor(row.colour).name().mid(1);
+        w.addRow(row.id, server.url("/colour/" + fromQt(rgb)));
+    }
+    w.frm->btnStart->click();
+    ASSERT_TRUE(waitFor([&] { return w.statusOf(0) == status::downloading; }, runTimeoutMs));
+    // Ascending by URL puts the loading "red" row last.
+    emit w.frm->lvwItems->horizontalHeader()->sectionClicked(2);
+    ASSERT_EQ(w.frm->urlList().row(2).id, "red");
+    ASSERT_TRUE(waitFor([&] { return w.runOver(); }, runTimeoutMs));
+
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = w.frm->urlList().row(i);
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(row.status, status::success);
+        QImage image(toQt(w.out.file(row.id + ".jpg")), "JPEG");
+        ASSERT_EQ(image.size(), QSize(200, 150));
+        const auto expected = std::find_if(std::begin(rows), std::end(rows), [&](const auto& r) {
+            return row.id == r.id;
+        })->colour;
+        EXPECT_TRUE(near(image.pixel(150, 100), expected));
+    }
+    EXPECT_EQ(w.panel(w.frm->statusBar().stpSuccess), "Success: 3");
 }
 
 TEST(MainWindowRun, StopEndsAPageThatNeverFinishes)
