@@ -216,8 +216,11 @@ void BatchPage::notePage()
 {
     const QWebEnginePage* page = m_host->view()->page();
     m_facts.finalUrl = fromQt(page->url().toString(QUrl::FullyEncoded));
-    // Without a title element the engine names the page by its address.
-    if (page->title() != page->url().toString() && page->title() != page->url().toDisplayString())
+    // A page that got no answer shows the engine's error page, whose title is not the site's;
+    // without a title element the engine names the page by its address.
+    const bool noAnswer = !m_reason.empty() && !m_facts.httpStatus;
+    if (!noAnswer && page->title() != page->url().toString()
+        && page->title() != page->url().toDisplayString())
         m_facts.title = fromQt(page->title());
 }
 
