@@ -45,6 +45,11 @@ public:
                         "Page &lt;b&gt;\"" + std::string(request.matches[1]) + "\""),
                     "text/html");
             });
+        server().Get(R"(/non-authoritative/([0-9a-f]{6}))",
+            [](const httplib::Request& request, httplib::Response& response) {
+                response.status = 203;
+                response.set_content(colourPage(request.matches[1], "203"), "text/html");
+            });
         server().Get("/moved", [](const httplib::Request&, httplib::Response& response) {
             response.set_redirect("/page/00ff00");
         });
@@ -253,8 +258,8 @@ TEST_F(GalleryTest, ShowsEveryRowFiltersByStatusAndKeepsMarkupAsText)
     const std::string list = m_dir.file("list.txt");
     writeFile(list,
         m_site.url("/page/ff0000") + "\n" + m_site.url("/moved") + "\n" + m_site.url("/missing")
-            + "\n" + m_site.url("/page/0000ff") + scriptQuery + "\n" + m_site.url("/page/ffff00")
-            + "\n" + m_site.url("/page/00ffff") + "\n");
+            + "\n" + m_site.url("/page/0000ff") + scriptQuery + "\n"
+            + m_site.url("/non-authoritative/ffff00") + "\n" + m_site.url("/page/00ffff") + "\n");
     const std::string gallery = m_dir.file("review/gallery.html");
     std::filesystem::create_directories(m_dir.file("review"));
     const ProgramResult csvRun = runBatch({"--folder", m_dir.file("out"), "--format", "png",
@@ -299,6 +304,7 @@ TEST_F(GalleryTest, ShowsEveryRowFiltersByStatusAndKeepsMarkupAsText)
     EXPECT_EQ(csv[3][7], "404");
     EXPECT_TRUE(csv[3][10].empty());
     EXPECT_FALSE(csv[1][10].empty());
+    EXPECT_EQ(csv[5][7], "203") << "the status the server gave, not a guess";
 
     QWebEngineView view;
     view.resize(1200, 900);

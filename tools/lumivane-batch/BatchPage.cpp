@@ -27,17 +27,16 @@ std::string loadError(const QWebEngineLoadingInfo& info)
     return fromQt(info.errorString()) + " (" + std::to_string(info.errorCode()) + ")";
 }
 
-// The engine names the status of a main document only when it is an error;
-// any other finished HTTP load was answered with success.
+// The engine gives the main document's status in the HTTP domain, for a
+// success as for an error, and a made-up 200 for file: pages, which got no
+// HTTP answer at all.
 std::optional<int> httpStatus(const QWebEngineLoadingInfo& info)
 {
-    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
-        return info.errorCode();
     const QString scheme = info.url().scheme();
-    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus
-        && (scheme == "http" || scheme == "https"))
-        return 200;
-    return std::nullopt;
+    if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain
+        || (scheme != "http" && scheme != "https"))
+        return std::nullopt;
+    return info.errorCode();
 }
 
 std::string secondsText(int ms)
