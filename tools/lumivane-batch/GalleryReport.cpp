@@ -38,6 +38,7 @@ main { display: grid; gap: 10px; padding: 12px;
 .tile .none { display: flex; align-items: center; justify-content: center; aspect-ratio: var(--ratio);
   background: #eee; color: #888; }
 .meta { font-weight: 600; margin-top: 4px; }
+.Success .status { color: #1a7f37; }
 .Error { border-color: #d33; } .Error .status, .error { color: #b00; }
 .Skipped .status, .Pending .status { color: #777; }
 .url, .final { font-family: ui-monospace, monospace; font-size: 12px; }
