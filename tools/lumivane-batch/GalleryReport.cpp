@@ -48,13 +48,17 @@ document.addEventListener("DOMContentLoaded", function () {
   var status = document.getElementById("status");
   var search = document.getElementById("search");
   var count = document.getElementById("count");
+  var tiles = [], texts = [];
   function apply() {
     var want = status.value, text = search.value.toLowerCase(), shown = 0;
-    var tiles = document.querySelectorAll("main .tile");
+    if (!tiles.length) {
+      tiles = document.querySelectorAll("main .tile");
+      for (var k = 0; k < tiles.length; ++k) texts.push(tiles[k].textContent.toLowerCase());
+    }
     for (var i = 0; i < tiles.length; ++i) {
       var tile = tiles[i];
       var show = (!want || tile.dataset.status === want)
-        && (!text || tile.textContent.toLowerCase().indexOf(text) >= 0);
+        && (!text || texts[i].indexOf(text) >= 0);
       tile.hidden = !show;
       if (show) ++shown;
     }
