@@ -7,6 +7,7 @@
 #include "tests/tools/ProgramRun.h"
 
 #include "snapshot/ManipulateBitmaps.h"
+#include "tools/lumivane-batch/ReportSinks.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -192,6 +193,60 @@ TEST(BatchFormats, QualityReachesTheJpegEncoder)
     const auto table = jpeg.find("\xFF\xDB");
     ASSERT_NE(table, std::string::npos);
     EXPECT_EQ(static_cast<int>(static_cast<unsigned char>(jpeg[table + 5])), 20);
+}
+
+TEST(BatchReports, JsonLinesParseAndMatchTheCsvWhateverTheTextHolds)
+{
+    using batch::RowResult;
+    const RowResult rows[] = {
+        {"1", "a", "http://h/?q=<script>\"x\",y</script>", "Success", "out/a.png", 12, "",
+            {200, "http://h/final", "Title, \"quoted\"\nsecond line\ttab", 9}},
+        {"2", "b", "http://h/b", "Error", "", 30, "HTTP 404 \\ back\x01slash",
+            {404, "http://h/b", "", {}}},
+        {"3", "c", "file:///x", "Pending", "", 0, "interrupted", {}},
+    };
+    std::ostringstream csvText;
+    std::ostringstream jsonText;
+    batch::CsvReport csv(csvText);
+    batch::JsonLinesReport json(jsonText);
+    for (const RowResult& row : rows) {
+        csv.write(row);
+        json.write(row);
+    }
+    const auto table = readCsv(csvText.str());
+    ASSERT_EQ(table.size(), 4u);
+    std::istringstream lines(jsonText.str());
+    std::string line;
+    for (std::size_t i = 1; i < table.size(); ++i) {
+        ASSERT_TRUE(std::getline(lines, line));
+        QJsonParseError error;
+        const QJsonObject object
+            = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line;
+        const Fields& row = table[i];
+        ASSERT_EQ(row.size(), table[0].size());
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            const QJsonValue value = object[QString::fromStdString(table[0][column])];
+            const std::string text = value.isString() ? value.toString().toStdString()
+                : value.isNull()                      ? std::string()
+                                                      : std::to_string(value.toInteger());
+            EXPECT_EQ(text, row[column]) << table[0][column] << " of row " << i;
+        }
+    }
+    EXPECT_FALSE(std::getline(lines, line));
+}
+
+TEST(BatchReports, InvalidUtf8BecomesReplacementCharactersInJson)
+{
+    std::ostringstream text;
+    batch::JsonLinesReport json(text);
+    json.write({"1", "a", "http://h/caf\xE9", "Success", "", 1, "", {200, "", "\xFF\xFEtitle", 1}});
+    QJsonParseError error;
+    const QJsonObject object
+        = QJsonDocument::fromJson(QByteArray::fromStdString(text.str()), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << text.str();
+    EXPECT_EQ(object["url"].toString(), QString::fromUtf8("http://h/caf\uFFFD"));
+    EXPECT_EQ(object["title"].toString(), QString::fromUtf8("\uFFFD\uFFFDtitle"));
 }
 
 TEST(BatchReports, BadReportOrGalleryOptionsStopBeforeAnyPageLoads)

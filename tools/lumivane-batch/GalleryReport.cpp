@@ -120,7 +120,7 @@ void GalleryReport::write(const RowResult& result)
               << "\" alt=\"\"></a>\n";
     }
     std::string meta
-        = "#" + result.number + " \xC2\xB7 <span class=\"status\">" + status + "</span>";
+        = "#" + htmlText(result.number) + " \xC2\xB7 <span class=\"status\">" + status + "</span>";
     if (result.page.httpStatus)
         meta += " \xC2\xB7 HTTP " + std::to_string(*result.page.httpStatus);
     m_out << "<figcaption>\n<div class=\"meta\">" << meta << "</div>\n" << line("url", result.url);
