@@ -174,7 +174,8 @@ TEST(BatchInput, EmptyListEndsAtOnce)
         {"--folder", dir.file("out"), "--report", dir.file("r.csv"), dir.file("empty.txt")});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(lastLine(result.err), "Total: 0  Done: 0  Success: 0  Errors: 0");
-    EXPECT_EQ(readFile(dir.file("r.csv")), "number,id,url,status,file,millis,error\n");
+    EXPECT_EQ(readFile(dir.file("r.csv")),
+        "number,id,url,status,file,millis,error,http_status,final_url,title,capture_millis\n");
 }
 
 TEST(BatchInput, HundredThousandLinesStreamFromStandardInput)

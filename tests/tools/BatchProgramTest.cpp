@@ -102,7 +102,9 @@ TEST_F(BatchProgramTest, GoodPagesGetThumbnailsAndBadOnesAnErrorWithItsReason)
 
     const auto rows = readReport(report);
     ASSERT_EQ(rows.size(), 9u) << readFile(report);
-    EXPECT_EQ(rows[0], (Fields {"number", "id", "url", "status", "file", "millis", "error"}));
+    EXPECT_EQ(rows[0],
+        (Fields {"number", "id", "url", "status", "file", "millis", "error", "http_status",
+            "final_url", "title", "capture_millis"}));
     const struct {
         const char* status;
         const char* reason;

@@ -43,12 +43,14 @@ struct BatchOptions {
     std::optional<SizeOption> thumb;
     std::optional<bool> keepAspect;
     std::string ext = "jpg";
+    int quality = 90; ///< for jpg and webp
     std::optional<bool> skip;
     std::optional<std::string> pageImages;
     std::optional<int> jobs;
     int timeoutMs = 30000;
     int delayMs = 0;
     std::optional<std::string> report;
+    std::optional<std::string> gallery;
     Shard shard;
     bool dryRun = false;
     bool quiet = false;

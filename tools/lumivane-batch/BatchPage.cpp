@@ -27,6 +27,18 @@ std::string loadError(const QWebEngineLoadingInfo& info)
     return fromQt(info.errorString()) + " (" + std::to_string(info.errorCode()) + ")";
 }
 
+// The engine gives the main document's status in the HTTP domain, for a
+// success as for an error, and a made-up 200 for file: pages, which got no
+// HTTP answer at all.
+std::optional<int> httpStatus(const QWebEngineLoadingInfo& info)
+{
+    const QString scheme = info.url().scheme();
+    if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain
+        || (scheme != "http" && scheme != "https"))
+        return std::nullopt;
+    return info.errorCode();
+}
+
 std::string secondsText(int ms)
 {
     char text[32];
@@ -73,6 +85,7 @@ void BatchPage::load(const PlannedRow& row)
     m_failed = false;
     m_rendererLost = false;
     m_reason.clear();
+    m_facts = {};
     m_clock.start();
     m_timeout.start(m_timeoutMs);
     try {
@@ -111,8 +124,11 @@ void BatchPage::NavigateError()
 
 void BatchPage::loadingChanged(const QWebEngineLoadingInfo& info)
 {
-    if (m_loading && info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+    if (!m_loading)
+        return;
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
         m_reason = loadError(info);
+    m_facts.httpStatus = httpStatus(info);
 }
 
 void BatchPage::rendererTerminated(int status, int exitCode)
@@ -155,6 +171,7 @@ void BatchPage::capture()
     try {
         Bitmap32 page(m_settings.browserWidth, m_settings.browserHeight);
         document->Draw(page);
+        m_facts.captureMillis = m_clock.elapsed();
         writeRowOutput(page, m_settings, m_row);
     } catch (const std::exception& error) {
         end(status::error, error.what(), false);
@@ -182,6 +199,7 @@ void BatchPage::end(const std::string& status, const std::string& error, bool re
     m_timeout.stop();
     m_poll.stop();
     m_delay.stop();
+    notePage();
     if (replaceBrowser) {
         m_host->browser().setListener(nullptr);
         disconnect(m_host->view()->page(), nullptr, this, nullptr);
@@ -190,7 +208,19 @@ void BatchPage::end(const std::string& status, const std::string& error, bool re
         m_host.release()->deleteLater();
         makeBrowser();
     }
-    m_ended(PageOutcome {status, error, m_clock.elapsed()});
+    m_ended(PageOutcome {status, error, m_clock.elapsed(), std::move(m_facts)});
+}
+
+void BatchPage::notePage()
+{
+    const QWebEnginePage* page = m_host->view()->page();
+    m_facts.finalUrl = fromQt(page->url().toString(QUrl::FullyEncoded));
+    // A page that got no answer shows the engine's error page, whose title is not the site's;
+    // without a title element the engine names the page by its address.
+    const bool noAnswer = !m_reason.empty() && !m_facts.httpStatus;
+    if (!noAnswer && page->title() != page->url().toString()
+        && page->title() != page->url().toDisplayString())
+        m_facts.title = fromQt(page->title());
 }
 
 } // namespace lumivane::batch

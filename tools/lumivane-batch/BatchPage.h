@@ -48,6 +48,7 @@ private:
     void loadingChanged(const QWebEngineLoadingInfo& info);
     void rendererTerminated(int status, int exitCode);
     void end(const std::string& status, const std::string& error, bool replaceBrowser);
+    void notePage();
 
     const BatchSettings& m_settings;
     int m_timeoutMs;
@@ -63,6 +64,7 @@ private:
     bool m_failed = false;
     bool m_rendererLost = false;
     std::string m_reason;
+    PageFacts m_facts;
 };
 
 } // namespace lumivane::batch

@@ -53,6 +53,7 @@ void BatchScheduler::pageEnded(int page, PageOutcome outcome)
     RowResult result = resultOf(busy.row, outcome.status);
     result.millis = outcome.millis;
     result.error = joinNotes(outcome.error, result.error);
+    result.page = std::move(outcome.page);
     if (outcome.status != status::success)
         result.file.clear();
     record(busy.row, std::move(result));
@@ -170,7 +171,7 @@ void BatchScheduler::record(const PlannedRow& row, RowResult result)
 
 RowResult BatchScheduler::resultOf(const PlannedRow& row, const std::string& status) const
 {
-    RowResult result {row.row.number, row.row.id, row.row.url, status, row.file, 0, {}};
+    RowResult result {row.row.number, row.row.id, row.row.url, status, row.file, 0, {}, {}};
     if (status == status::pending)
         result.file.clear();
     result.error = duplicateWarning(row, status);

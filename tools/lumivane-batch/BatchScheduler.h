@@ -18,6 +18,7 @@ struct PageOutcome {
     std::string status;
     std::string error;
     long long millis = 0;
+    PageFacts page;
 };
 
 /// The pages that load rows in parallel. Each page takes one row at a time

@@ -15,34 +15,26 @@ std::string csvField(const std::string& text)
     return quoted + "\"";
 }
 
-ReportWriter::ReportWriter(std::ostream* out)
-    : m_out(out)
+ReportWriter::ReportWriter(std::vector<ReportSink*> sinks)
+    : m_sinks(std::move(sinks))
 {
-    if (m_out)
-        *m_out << "number,id,url,status,file,millis,error\n";
 }
 
 void ReportWriter::add(long long sequence, RowResult result)
 {
     m_waiting.emplace(sequence, std::move(result));
-    bool wrote = false;
     for (auto first = m_waiting.begin(); first != m_waiting.end() && first->first == m_next;
          first = m_waiting.erase(first)) {
-        write(first->second);
+        for (ReportSink* sink : m_sinks)
+            sink->write(first->second);
         ++m_next;
-        wrote = true;
     }
-    if (wrote && m_out)
-        m_out->flush();
 }
 
-void ReportWriter::write(const RowResult& result)
+void ReportWriter::finish()
 {
-    if (!m_out)
-        return;
-    *m_out << csvField(result.number) << ',' << csvField(result.id) << ',' << csvField(result.url)
-           << ',' << csvField(result.status) << ',' << csvField(result.file) << ',' << result.millis
-           << ',' << csvField(result.error) << '\n';
+    for (ReportSink* sink : m_sinks)
+        sink->finish();
 }
 
 } // namespace lumivane::batch

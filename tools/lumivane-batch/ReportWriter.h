@@ -1,8 +1,10 @@
 #pragma once
 
+#include "tools/lumivane-batch/PageFacts.h"
+
 #include <map>
-#include <ostream>
 #include <string>
+#include <vector>
 
 namespace lumivane::batch {
 
@@ -15,29 +17,39 @@ struct RowResult {
     std::string file; ///< the thumbnail written or found; empty otherwise
     long long millis = 0; ///< from navigation to the files written
     std::string error; ///< the reason of an "Error", or a warning
+    PageFacts page;
 };
 
 /// A CSV field: quoted, with quotes doubled, when it holds a comma, a quote or
 /// a line break; the bytes are kept as they are.
 std::string csvField(const std::string& text);
 
-/// Writes the report "number,id,url,status,file,millis,error" in list order
-/// while rows end in any order: a row waits until every row before it ended.
+/// One file that gets the rows in list order (CSV, JSON Lines, gallery).
+class ReportSink {
+public:
+    virtual ~ReportSink() = default;
+    /// Writes the row and flushes, so an interrupted run keeps the rows so far.
+    virtual void write(const RowResult& result) = 0;
+    /// The run is over.
+    virtual void finish() { }
+};
+
+/// Hands the rows to the report files in list order while rows end in any
+/// order: a row waits until every row before it ended.
 class ReportWriter {
 public:
-    /// Null writes nothing but still keeps the order.
-    explicit ReportWriter(std::ostream* out);
+    /// No sinks writes nothing but still keeps the order.
+    explicit ReportWriter(std::vector<ReportSink*> sinks = {});
 
     /// The row at this 0-based position of the run has ended.
     void add(long long sequence, RowResult result);
+    void finish();
     /// Rows ended but not yet written, waiting for an earlier one.
     std::size_t waiting() const { return m_waiting.size(); }
     long long written() const { return m_next; }
 
 private:
-    void write(const RowResult& result);
-
-    std::ostream* m_out;
+    std::vector<ReportSink*> m_sinks;
     long long m_next = 0;
     std::map<long long, RowResult> m_waiting;
 };

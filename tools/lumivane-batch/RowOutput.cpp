@@ -3,9 +3,9 @@
 #include "platform/ProgramFolder.h"
 #include "snapshot/BmpWriter.h"
 #include "snapshot/ManipulateBitmaps.h"
-#include "snapshot/ThumbnailWriter.h"
 #include "tools/lumivane-batch/BatchSettings.h"
 #include "tools/lumivane-batch/RowPlanner.h"
+#include "tools/lumivane-batch/ThumbnailFormats.h"
 
 namespace lumivane::batch {
 
@@ -13,7 +13,7 @@ void writeRowOutput(const Bitmap32& page, const BatchSettings& settings, const P
 {
     Bitmap32 thumbnail(settings.thumbWidth, settings.thumbHeight);
     ShrinkBitmap(page, thumbnail);
-    writeThumbnail(row.file, thumbnail);
+    writeBatchThumbnail(row.file, thumbnail, settings.quality);
     if (!settings.pageImages.empty())
         writeBmp(joinPath(settings.pageImages, row.row.id + ".bmp"), page);
 }

@@ -8,6 +8,7 @@
 #include "tools/lumivane-batch/BatchSettings.h"
 #include "tools/lumivane-batch/DryRun.h"
 #include "tools/lumivane-batch/HeadlessEnvironment.h"
+#include "tools/lumivane-batch/ReportSet.h"
 #include "tools/lumivane-batch/SignalWatcher.h"
 #include "ui/ExceptionReporting.h"
 
@@ -27,7 +28,7 @@ struct Run {
     BatchOptions options;
     BatchSettings settings;
     ListInput list;
-    std::unique_ptr<std::ofstream> report;
+    std::unique_ptr<ReportSet> reports;
 };
 
 double steadySeconds()
@@ -45,7 +46,7 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
     ExceptionReporting::setPresenter(
         [](const std::string& message) { std::cerr << "lumivane-batch: " << message << "\n"; });
 
-    ReportWriter report(run.report.get());
+    ReportWriter report(run.reports->sinks());
     ProgressPrinter progress(std::cerr, isatty(STDERR_FILENO), run.options.quiet, steadySeconds);
     if (run.list.rows)
         progress.setTotal(planner.shardSize(*run.list.rows));
@@ -65,6 +66,7 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
         QTimer::singleShot(0, &app, [&scheduler] { scheduler.start(); });
         app.exec();
         exitCode = scheduler.exitCode();
+        report.finish();
     }
     // Browsers replaced during the run are deleted late; they must go before the engine does.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -82,8 +84,7 @@ int runBatch(Run& run, char* programName)
         printDryRun(source, planner, std::cout);
         return exitAllDone;
     }
-    if (run.options.report)
-        run.report = openReport(*run.options.report);
+    run.reports = std::make_unique<ReportSet>(run.options, run.settings);
     makeFolder(run.settings.folder, "output folder");
     if (!run.settings.pageImages.empty())
         makeFolder(run.settings.pageImages, "page image folder");

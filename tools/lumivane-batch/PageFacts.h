@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace lumivane::batch {
+
+/// What the browser told about a row's page, for the reports.
+struct PageFacts {
+    /// Of the main document; none when the page came from no HTTP answer.
+    std::optional<int> httpStatus;
+    std::string finalUrl; ///< after redirects
+    std::string title;
+    /// From navigation to the page image drawn, before scaling and writing.
+    std::optional<long long> captureMillis;
+};
+
+} // namespace lumivane::batch
