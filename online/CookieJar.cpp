@@ -1,5 +1,8 @@
 #include "online/CookieJar.h"
 
+#include "platform/AsciiCase.h"
+#include "platform/TrimBlanks.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
@@ -7,21 +10,6 @@
 
 namespace lumivane {
 namespace {
-
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 bool isIpAddress(const std::string& host)
 {
@@ -87,11 +75,12 @@ std::optional<long long> parseMaxAge(const std::string& value)
 void readAttribute(const std::string& pair, Attributes& attributes)
 {
     const auto equals = pair.find('=');
-    const std::string name = lowered(trimmed(pair.substr(0, equals)));
-    const std::string value
-        = equals == std::string::npos ? std::string() : trimmed(pair.substr(equals + 1));
+    const std::string name = lowerAscii(trimBlanks(std::string_view(pair).substr(0, equals)));
+    const std::string value = equals == std::string::npos
+        ? std::string()
+        : std::string(trimBlanks(std::string_view(pair).substr(equals + 1)));
     if (name == "domain" && !value.empty())
-        attributes.domain = lowered(value.front() == '.' ? value.substr(1) : value);
+        attributes.domain = lowerAscii(value.front() == '.' ? value.substr(1) : value);
     else if (name == "path" && !value.empty() && value.front() == '/')
         attributes.path = value;
     else if (name == "expires")
@@ -113,8 +102,8 @@ void CookieJar::receive(const std::string& setCookie, const std::string& host,
     if (equals == std::string::npos)
         return;
     Cookie cookie;
-    cookie.name = trimmed(pair.substr(0, equals));
-    cookie.value = trimmed(pair.substr(equals + 1));
+    cookie.name = trimBlanks(std::string_view(pair).substr(0, equals));
+    cookie.value = trimBlanks(std::string_view(pair).substr(equals + 1));
     if (cookie.name.empty())
         return;
 
@@ -125,7 +114,7 @@ void CookieJar::receive(const std::string& setCookie, const std::string& host,
         start = end;
     }
 
-    const std::string requestHost = lowered(host);
+    const std::string requestHost = lowerAscii(host);
     cookie.hostOnly = !attributes.domain || attributes.domain->empty();
     cookie.domain = cookie.hostOnly ? requestHost : *attributes.domain;
     if (!domainMatches(requestHost, cookie.domain))
@@ -154,7 +143,7 @@ void CookieJar::receive(const std::string& setCookie, const std::string& host,
 std::string CookieJar::headerFor(
     const std::string& host, const std::string& requestPath, Clock::time_point now) const
 {
-    const std::string requestHost = lowered(host);
+    const std::string requestHost = lowerAscii(host);
     std::vector<const Cookie*> matching;
     for (const Cookie& cookie : m_cookies) {
         const bool hostOk = cookie.hostOnly ? requestHost == cookie.domain

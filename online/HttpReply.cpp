@@ -1,7 +1,9 @@
 #include "online/HttpReply.h"
 
 #include "online/TcpConnection.h"
+#include "platform/AsciiCase.h"
 #include "platform/Error.h"
+#include "platform/TrimBlanks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,22 +14,6 @@ namespace {
 
 constexpr std::size_t maxLine = 16 * 1024;
 constexpr std::size_t maxHead = 64 * 1024;
-
-bool sameText(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x))
-            == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-std::string trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
-}
 
 /// One line without its CR LF (or bare LF); budget counts down the head's size.
 std::string readLine(TcpConnection& connection, std::size_t& budget)
@@ -72,14 +58,14 @@ ReplyHead readOneHead(TcpConnection& connection, std::size_t& budget)
     for (std::string line = readLine(connection, budget); !line.empty();
          line = readLine(connection, budget)) {
         if ((line.front() == ' ' || line.front() == '\t') && !head.headers.empty()) {
-            head.headers.back().second += " " + trimmed(line);
+            head.headers.back().second.append(" ").append(trimBlanks(line));
             continue;
         }
         const auto colon = line.find(':');
         if (colon == std::string::npos || colon == 0)
             throw Error("Invalid reply header line");
-        head.headers.emplace_back(
-            line.substr(0, colon), trimmed(std::string_view(line).substr(colon + 1)));
+        head.headers.emplace_back(line.substr(0, colon),
+            std::string(trimBlanks(std::string_view(line).substr(colon + 1))));
     }
     return head;
 }
@@ -89,7 +75,8 @@ bool hasToken(const ReplyHead& head, std::string_view name, std::string_view tok
     for (const std::string& value : head.values(name)) {
         for (std::size_t start = 0; start <= value.size();) {
             const auto comma = std::min(value.find(',', start), value.size());
-            if (sameText(trimmed(std::string_view(value).substr(start, comma - start)), token))
+            if (equalsIgnoringAsciiCase(
+                    trimBlanks(std::string_view(value).substr(start, comma - start)), token))
                 return true;
             start = comma + 1;
         }
@@ -104,7 +91,9 @@ bool isChunked(const ReplyHead& head)
         return false;
     const std::string& last = codings.back();
     const auto comma = last.rfind(',');
-    return sameText(trimmed(comma == std::string::npos ? last : last.substr(comma + 1)), "chunked");
+    return equalsIgnoringAsciiCase(
+        trimBlanks(std::string_view(last).substr(comma == std::string::npos ? 0 : comma + 1)),
+        "chunked");
 }
 
 std::optional<unsigned long long> contentLength(const ReplyHead& head)
@@ -147,7 +136,7 @@ void readUntilClose(TcpConnection& connection, ReplyBodySink& sink)
 
 unsigned long long chunkSize(const std::string& line)
 {
-    const std::string digits = trimmed(std::string_view(line).substr(0, line.find(';')));
+    const std::string digits(trimBlanks(std::string_view(line).substr(0, line.find(';'))));
     if (digits.empty() || digits.size() > 15
         || !std::all_of(digits.begin(), digits.end(),
             [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
@@ -176,7 +165,7 @@ void readChunked(TcpConnection& connection, ReplyBodySink& sink)
 std::optional<std::string> ReplyHead::header(std::string_view name) const
 {
     for (const auto& [key, value] : headers)
-        if (sameText(key, name))
+        if (equalsIgnoringAsciiCase(key, name))
             return value;
     return std::nullopt;
 }
@@ -185,7 +174,7 @@ std::vector<std::string> ReplyHead::values(std::string_view name) const
 {
     std::vector<std::string> found;
     for (const auto& [key, value] : headers)
-        if (sameText(key, name))
+        if (equalsIgnoringAsciiCase(key, name))
             found.push_back(value);
     return found;
 }
