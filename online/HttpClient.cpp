@@ -98,7 +98,7 @@ private:
     HttpClient& m_client;
 };
 
-HttpClient::HttpClient(MessagePump pump, HttpClientTiming timing)
+HttpClient::HttpClient(MessagePump pump, NetworkTiming timing)
     : m_pump(std::move(pump))
     , m_timing(timing)
 {
@@ -185,8 +185,7 @@ bool HttpClient::connectTo(const HttpUrl& url, bool fresh)
     if (!fresh && sameServer)
         return true;
     closeConnection();
-    NetworkWait wait {m_pump, [this] { return m_cancelled; }, m_timing.connectTimeout,
-        m_timing.connectStep, m_timing.readSlice};
+    NetworkWait wait {m_pump, [this] { return m_cancelled; }, m_timing};
     m_socket = TcpConnection::open(url.connectHost(), url.port, wait);
     m_socketHost = url.host;
     m_socketPort = url.port;

@@ -195,7 +195,7 @@ TEST(HttpClientFailure, ConnectGivesUpAtTheConnectLimitWhilePumping)
     }
 
     int calls = 0;
-    HttpClient client([&] { ++calls; }, HttpClientTiming {600ms, 125ms, 250ms});
+    HttpClient client([&] { ++calls; }, NetworkTiming {600ms, 125ms, 250ms});
     const auto started = Clock::now();
     EXPECT_THROW(
         client.postForm("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", {}),

@@ -1,0 +1,125 @@
+#include "online/HttpClient.h"
+#include "platform/Error.h"
+#include "tests/support/RawHttpServer.h"
+#include "tests/support/TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace lumivane {
+namespace {
+
+using test::RawHttpServer;
+using namespace std::chrono_literals;
+
+/// Short waits, so that every hostile case ends within a second or so.
+NetworkTiming quickTiming()
+{
+    NetworkTiming timing;
+    timing.connectTimeout = 5s;
+    timing.readSlice = 50ms;
+    timing.readTimeout = 200ms;
+    return timing;
+}
+
+RawHttpServer::Reply held(std::string bytes)
+{
+    RawHttpServer::Reply reply {std::move(bytes)};
+    reply.holdOpen = true;
+    return reply;
+}
+
+RawHttpServer::Reply trickled(std::string bytes, std::string piece)
+{
+    RawHttpServer::Reply reply {std::move(bytes), true, false, std::move(piece)};
+    reply.repeatPause = 5ms;
+    return reply;
+}
+
+/// The head lines of a recorded request: none may be folded or hold a control byte.
+void expectCleanHead(const std::string& request)
+{
+    const auto headEnd = request.find("\r\n\r\n");
+    ASSERT_NE(headEnd, std::string::npos) << request;
+    std::size_t start = 0;
+    while (start < headEnd) {
+        const auto end = request.find("\r\n", start);
+        const std::string line = request.substr(start, end - start);
+        ASSERT_FALSE(line.empty());
+        EXPECT_NE(line.front(), ' ') << "folded: " << line;
+        EXPECT_NE(line.front(), '\t') << "folded: " << line;
+        for (const char c : line)
+            EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << line;
+        start = end + 2;
+    }
+}
+
+TEST(HttpClientHostile, ServersThatStallOrTrickleFailByTheReadDeadline)
+{
+    const struct {
+        const char* name;
+        RawHttpServer::Reply reply;
+    } cases[] = {
+        {"silent", held("")},
+        {"a head cut off halfway", held("HTTP/1.1 200 OK\r\nContent-Le")},
+        {"a Content-Length that never arrives",
+            held("HTTP/1.1 200 OK\r\nContent-Length: 2000000000\r\n\r\nstart")},
+        {"a chunk that never ends",
+            held("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n100\r\nabc")},
+        {"one body byte at a time",
+            trickled("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n", "x")},
+        {"one header line at a time", trickled("HTTP/1.1 200 OK\r\n", "X: y\r\n")},
+    };
+    for (const auto& c : cases) {
+        RawHttpServer server;
+        server.addReply(c.reply);
+        server.addReply(c.reply);
+        int pumped = 0;
+        // A client that waited on without end is stopped here, and fails the checks below.
+        const auto giveUp = std::chrono::steady_clock::now() + 30s;
+        HttpClient* self = nullptr;
+        HttpClient client(
+            [&] {
+                ++pumped;
+                if (std::chrono::steady_clock::now() > giveUp)
+                    self->disconnect();
+            },
+            quickTiming());
+        self = &client;
+        try {
+            client.postForm(server.url("/p"), {{"a", "b"}});
+            ADD_FAILURE() << c.name << ": the POST succeeded";
+        } catch (const Error& error) {
+            EXPECT_NE(std::string(error.what()).find("timed out"), std::string::npos)
+                << c.name << ": " << error.what();
+        }
+        EXPECT_GT(pumped, 0) << c.name << ": the pump must run while the client waits";
+
+        test::TempDir folder;
+        const std::string target = folder.file("target");
+        EXPECT_FALSE(client.downloadToFile(server.url("/d"), target)) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(target)) << c.name;
+        expectCleanHead(server.requests().at(0).bytes);
+    }
+}
+
+TEST(HttpClientHostile, ASlowButSteadyReplyOutlastsTheReadPeriod)
+{
+    // 40 KiB in 4 KiB pieces, each read period bringing more than its share: the reply
+    // takes longer than one period and still arrives whole.
+    const std::string piece(4096, 'p');
+    RawHttpServer::Reply reply {
+        "HTTP/1.1 200 OK\r\nContent-Length: 40960\r\nConnection: close\r\n\r\n", true, false,
+        piece};
+    reply.repeatPause = 40ms;
+    RawHttpServer server;
+    server.addReply(reply);
+    HttpClient client({}, quickTiming());
+    std::string expected;
+    for (int i = 0; i < 10; ++i)
+        expected += piece;
+    EXPECT_EQ(client.postForm(server.url("/slow"), {}), expected);
+}
+
+} // namespace
+} // namespace lumivane
