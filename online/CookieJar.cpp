@@ -11,6 +11,15 @@
 namespace lumivane {
 namespace {
 
+/// Tab aside, a control byte would travel into the next request's Cookie header.
+bool hasControlByte(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+    });
+}
+
 bool isIpAddress(const std::string& host)
 {
     in6_addr address6 {};
@@ -96,6 +105,8 @@ void readAttribute(const std::string& pair, Attributes& attributes)
 void CookieJar::receive(const std::string& setCookie, const std::string& host,
     const std::string& requestPath, Clock::time_point now)
 {
+    if (hasControlByte(setCookie))
+        return;
     const auto firstSemicolon = setCookie.find(';');
     const std::string pair = setCookie.substr(0, firstSemicolon);
     const auto equals = pair.find('=');

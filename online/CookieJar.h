@@ -11,7 +11,8 @@ namespace lumivane {
 /// a cookie without Domain goes back only to the host that set it, one with Domain
 /// to that domain and its subdomains; Path is a prefix on segment boundaries;
 /// Expires and Max-Age drop a cookie once past. Secure cookies are never sent,
-/// since the client speaks plain http only.
+/// since the client speaks plain http only. A Set-Cookie value holding a control
+/// byte is refused, so nothing a server sends can make the Cookie header unsafe.
 class CookieJar {
 public:
     using Clock = std::chrono::system_clock;

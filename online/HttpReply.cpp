@@ -15,6 +15,18 @@ namespace {
 constexpr std::size_t maxLine = 16 * 1024;
 constexpr std::size_t maxHead = 64 * 1024;
 
+/// Tab aside, control bytes have no place in a head line; a bare CR or a NUL kept
+/// there could reach a later request (a cookie) or split a header in two.
+void checkLineBytes(std::string_view line)
+{
+    const bool control = std::any_of(line.begin(), line.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+    });
+    if (control)
+        throw Error("Malformed reply: control character in a header line");
+}
+
 /// One line without its CR LF (or bare LF); budget counts down the head's size.
 std::string readLine(TcpConnection& connection, std::size_t& budget)
 {
@@ -29,6 +41,7 @@ std::string readLine(TcpConnection& connection, std::size_t& budget)
             budget -= newline + 1;
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
+            checkLineBytes(line);
             return line;
         }
         if (data.size() > budget || data.size() > maxLine)

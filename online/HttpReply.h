@@ -31,8 +31,8 @@ public:
 };
 
 /// Reads the status line and headers, skipping 100 (continue) replies. Lines and
-/// the whole head are size-capped; garbage, a cap overrun or a close before the
-/// empty line raise lumivane::Error.
+/// the whole head are size-capped; garbage, a control byte other than tab in a
+/// line, a cap overrun or a close before the empty line raise lumivane::Error.
 ReplyHead readReplyHead(TcpConnection& connection);
 
 /// Reads the body as the head frames it (none, Content-Length, chunked, or up to

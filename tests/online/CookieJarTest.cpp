@@ -114,6 +114,17 @@ TEST(CookieJar, DomainAttributeNeverWidensAnIpAddress)
     expectHeaders(jar, {{"127.0.0.1", "/", "b=2"}, {"10.0.0.1", "/", ""}});
 }
 
+TEST(CookieJar, ControlBytesInSetCookieAreRefused)
+{
+    CookieJar jar;
+    const std::string refused[] = {
+        "sid=1\rX-Injected: yes", "a=b\nc", std::string("n=\0", 3), "e=\x1B[0m", "p=1; Path=/\x7F"};
+    for (const std::string& bad : refused)
+        jar.receive(bad, "h", "/", now);
+    jar.receive("t=a\tb", "h", "/", now);
+    expectHeaders(jar, {{"h", "/", "t=a\tb"}});
+}
+
 TEST(CookieDate, ReadsTheUsualForms)
 {
     const auto expected = Clock::from_time_t(1623233894);

@@ -54,6 +54,14 @@ void expectCleanHead(const std::string& request)
     }
 }
 
+std::string cookieLineOf(const std::string& request)
+{
+    const auto at = request.find("\r\nCookie: ");
+    if (at == std::string::npos)
+        return {};
+    return request.substr(at + 2, request.find("\r\n", at + 2) - at - 2);
+}
+
 TEST(HttpClientHostile, ServersThatStallOrTrickleFailByTheReadDeadline)
 {
     const struct {
@@ -119,6 +127,25 @@ TEST(HttpClientHostile, ASlowButSteadyReplyOutlastsTheReadPeriod)
     for (int i = 0; i < 10; ++i)
         expected += piece;
     EXPECT_EQ(client.postForm(server.url("/slow"), {}), expected);
+}
+
+TEST(HttpClientHostile, ARefusedSetCookieNeverReachesALaterRequest)
+{
+    RawHttpServer server;
+    server.addReply(RawHttpServer::reply(200, "x", "Set-Cookie: sid=1\rX-Injected: yes\r\n"));
+    server.addReply(RawHttpServer::reply(200, "x", "Set-Cookie: good=1\r\n"));
+    server.addReply(RawHttpServer::reply(200, "x"));
+    HttpClient client;
+    EXPECT_THROW(client.postForm(server.url("/a"), {}), Error);
+    client.postForm(server.url("/b"), {});
+    client.postForm(server.url("/c"), {});
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(cookieLineOf(requests[1].bytes), "");
+    EXPECT_EQ(cookieLineOf(requests[2].bytes), "Cookie: good=1");
+    for (const auto& request : requests)
+        expectCleanHead(request.bytes);
 }
 
 } // namespace
