@@ -121,16 +121,19 @@ std::string HttpClient::postForm(const std::string& url, const FormFields& field
 bool HttpClient::downloadToFile(
     const std::string& url, const std::string& path, std::uint64_t maxBytes)
 {
-    removeFile(path);
+    // Refused before the target is touched: it may be the file the running call writes.
     if (m_busy)
         return false;
+    const CallGuard guard(*this);
+    removeFile(path);
     FileSink file(path, maxBytes);
     if (!file.isOpen())
         return false;
     try {
         if (m_pump)
             m_pump();
-        const CallGuard guard(*this);
+        if (m_cancelled)
+            throw Error("Disconnected");
         execute(Method::Get, url, {}, file);
         if (!file.close())
             throw Error("Cannot write the downloaded file");

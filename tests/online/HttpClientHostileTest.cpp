@@ -148,5 +148,28 @@ TEST(HttpClientHostile, ARefusedSetCookieNeverReachesALaterRequest)
         expectCleanHead(request.bytes);
 }
 
+TEST(HttpClientHostile, ANestedDownloadLeavesTheRunningDownloadAndItsFileAlone)
+{
+    RawHttpServer server;
+    server.addReply(RawHttpServer::Reply {RawHttpServer::reply(200, "outer body"), true, true});
+    server.addReply(RawHttpServer::reply(200, "inner body"));
+    test::TempDir folder;
+    const std::string target = folder.file("mainappupdate.inf");
+    HttpClient* self = nullptr;
+    int nestedCalls = 0;
+    bool nestedResult = true;
+    HttpClient client([&] {
+        if (nestedCalls++ == 1) {
+            nestedResult = self->downloadToFile(server.url("/inner"), target);
+            server.release();
+        }
+    });
+    self = &client;
+    EXPECT_TRUE(client.downloadToFile(server.url("/outer"), target));
+    EXPECT_FALSE(nestedResult);
+    EXPECT_EQ(test::readFile(target), "outer body");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
 } // namespace
 } // namespace lumivane
