@@ -1,5 +1,6 @@
 #include "online/CookieJar.h"
 
+#include "online/PublicSuffix.h"
 #include "platform/AsciiCase.h"
 #include "platform/TrimBlanks.h"
 
@@ -10,6 +11,11 @@
 
 namespace lumivane {
 namespace {
+
+// The least RFC 6265 asks a client to keep, taken as the most one server (or all of
+// them) can make the client keep.
+constexpr std::size_t maxPerDomain = 50;
+constexpr std::size_t maxCookies = 3000;
 
 /// Tab aside, a control byte would travel into the next request's Cookie header.
 bool hasControlByte(const std::string& text)
@@ -130,6 +136,12 @@ void CookieJar::receive(const std::string& setCookie, const std::string& host,
     cookie.domain = cookie.hostOnly ? requestHost : *attributes.domain;
     if (!domainMatches(requestHost, cookie.domain))
         return;
+    // A cookie for "com" or "co.uk" would go to every site below it.
+    if (!cookie.hostOnly && isPublicSuffix(cookie.domain)) {
+        if (cookie.domain != requestHost)
+            return;
+        cookie.hostOnly = true;
+    }
     cookie.path = attributes.path.value_or(defaultPath(requestPath));
     cookie.secure = attributes.secure;
     // Lifetimes are capped at 400 days, as browsers do, and a Max-Age of zero or
@@ -145,10 +157,34 @@ void CookieJar::receive(const std::string& setCookie, const std::string& host,
         return kept.name == cookie.name && kept.domain == cookie.domain && kept.path == cookie.path;
     });
     cookie.created = same != m_cookies.end() ? same->created : ++m_counter;
+    cookie.lastSet = ++m_counter;
     if (same != m_cookies.end())
         m_cookies.erase(same);
-    if (!cookie.expires || *cookie.expires > now)
-        m_cookies.push_back(cookie);
+    if (cookie.expires && *cookie.expires <= now)
+        return;
+    makeRoomFor(cookie.domain, now);
+    m_cookies.push_back(cookie);
+}
+
+/// Drops what has expired, then the cookies set longest ago, until one more cookie
+/// for domain stays within both limits.
+void CookieJar::makeRoomFor(const std::string& domain, Clock::time_point now)
+{
+    std::erase_if(m_cookies,
+        [now](const Cookie& cookie) { return cookie.expires && *cookie.expires <= now; });
+    const auto dropOldest = [this](auto&& among) {
+        auto oldest = m_cookies.end();
+        for (auto it = m_cookies.begin(); it != m_cookies.end(); ++it)
+            if (among(*it) && (oldest == m_cookies.end() || it->lastSet < oldest->lastSet))
+                oldest = it;
+        m_cookies.erase(oldest);
+    };
+    const auto sameDomain = [&domain](const Cookie& cookie) { return cookie.domain == domain; };
+    if (static_cast<std::size_t>(std::count_if(m_cookies.begin(), m_cookies.end(), sameDomain))
+        >= maxPerDomain)
+        dropOldest(sameDomain);
+    if (m_cookies.size() >= maxCookies)
+        dropOldest([](const Cookie&) { return true; });
 }
 
 std::string CookieJar::headerFor(

@@ -17,6 +17,9 @@ namespace {
 constexpr int maxRequests = 15;
 /// Form replies are short texts; a bigger one is refused rather than held in memory.
 constexpr std::size_t maxFormReply = 32 * 1024 * 1024;
+/// What is read of a redirect or error body before the connection is dropped instead:
+/// nobody reads those bodies, and a server could send one without end.
+constexpr std::size_t maxDiscardedBody = 64 * 1024;
 
 class TextSink : public ReplyBodySink {
 public:
@@ -31,7 +34,11 @@ public:
 
 class DiscardSink : public ReplyBodySink {
 public:
-    void write(std::string_view) override { }
+    void write(std::string_view bytes) override { m_seen += bytes.size(); }
+    bool wantsMore() const override { return m_seen < maxDiscardedBody; }
+
+private:
+    std::size_t m_seen = 0;
 };
 
 class FileSink : public ReplyBodySink {

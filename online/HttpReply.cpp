@@ -125,9 +125,12 @@ std::optional<unsigned long long> contentLength(const ReplyHead& head)
     return length;
 }
 
-void readExactly(TcpConnection& connection, unsigned long long count, ReplyBodySink& sink)
+/// False when the sink wanted no more before the count was read.
+bool readExactly(TcpConnection& connection, unsigned long long count, ReplyBodySink& sink)
 {
     while (count > 0) {
+        if (!sink.wantsMore())
+            return false;
         if (connection.buffered().empty() && !connection.receiveMore())
             throw Error("Connection closed before the end of the reply");
         const std::string_view data = connection.buffered();
@@ -137,6 +140,7 @@ void readExactly(TcpConnection& connection, unsigned long long count, ReplyBodyS
         connection.consume(take);
         count -= take;
     }
+    return true;
 }
 
 void readUntilClose(TcpConnection& connection, ReplyBodySink& sink)
@@ -144,7 +148,7 @@ void readUntilClose(TcpConnection& connection, ReplyBodySink& sink)
     do {
         sink.write(connection.buffered());
         connection.consume(connection.buffered().size());
-    } while (connection.receiveMore());
+    } while (sink.wantsMore() && connection.receiveMore());
 }
 
 unsigned long long chunkSize(const std::string& line)
@@ -157,20 +161,23 @@ unsigned long long chunkSize(const std::string& line)
     return std::stoull(digits, nullptr, 16);
 }
 
-void readChunked(TcpConnection& connection, ReplyBodySink& sink)
+/// False when the sink wanted no more before the last chunk.
+bool readChunked(TcpConnection& connection, ReplyBodySink& sink)
 {
     for (;;) {
         std::size_t budget = maxLine;
         const unsigned long long size = chunkSize(readLine(connection, budget));
         if (size == 0)
             break;
-        readExactly(connection, size, sink);
+        if (!readExactly(connection, size, sink))
+            return false;
         budget = maxLine;
         if (!readLine(connection, budget).empty())
             throw Error("Invalid chunk end");
     }
     std::size_t budget = maxHead;
     while (!readLine(connection, budget).empty()) { }
+    return true;
 }
 
 } // namespace
@@ -208,18 +215,14 @@ bool readReplyBody(TcpConnection& connection, const ReplyHead& head, ReplyBodySi
             || hasToken(head, "Connection", "keep-alive"));
     if (head.status < 200 || head.status == 204 || head.status == 304)
         return keepAlive;
-    if (isChunked(head)) {
-        readChunked(connection, sink);
-        return keepAlive;
-    }
+    if (isChunked(head))
+        return readChunked(connection, sink) && keepAlive;
     if (!head.values("Transfer-Encoding").empty()) {
         readUntilClose(connection, sink);
         return false;
     }
-    if (const auto length = contentLength(head)) {
-        readExactly(connection, *length, sink);
-        return keepAlive;
-    }
+    if (const auto length = contentLength(head))
+        return readExactly(connection, *length, sink) && keepAlive;
     readUntilClose(connection, sink);
     return false;
 }

@@ -148,6 +148,74 @@ TEST(HttpClientHostile, ARefusedSetCookieNeverReachesALaterRequest)
         expectCleanHead(request.bytes);
 }
 
+TEST(HttpClientHostile, FiveThousandCookiesLeaveOneLineOfTheNewestFifty)
+{
+    // Two replies of 2,500 cookies each, as much as a reply head may hold.
+    RawHttpServer server;
+    for (int reply = 0; reply < 2; ++reply) {
+        std::string headers;
+        for (int i = reply * 2500; i < (reply + 1) * 2500; ++i)
+            headers += "Set-Cookie: c" + std::to_string(i) + "=v\r\n";
+        server.addReply(RawHttpServer::reply(200, "x", headers));
+    }
+    server.addReply(RawHttpServer::reply(200, "x"));
+    HttpClient client;
+    for (const char* path : {"/one", "/two", "/three"})
+        client.postForm(server.url(path), {});
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    std::string newest;
+    for (int i = 4950; i < 5000; ++i)
+        newest += (newest.empty() ? "" : "; ") + ("c" + std::to_string(i)) + "=v";
+    EXPECT_EQ(cookieLineOf(requests[2].bytes), "Cookie: " + newest);
+    expectCleanHead(requests[2].bytes);
+}
+
+TEST(HttpClientHostile, EndlessRedirectAndErrorBodiesAreCutShort)
+{
+    const std::string endless(4096, 'z');
+    const struct {
+        const char* name;
+        std::string framing;
+        std::string repeat;
+    } bodies[] = {
+        {"until close", "\r\n", endless},
+        {"huge Content-Length", "Content-Length: 1000000000000\r\n\r\n", endless},
+        {"endless chunks", "Transfer-Encoding: chunked\r\n\r\n", "1000\r\n" + endless + "\r\n"},
+    };
+    for (const auto& body : bodies) {
+        RawHttpServer server;
+        const RawHttpServer::Reply redirect {
+            "HTTP/1.1 302 Found\r\nLocation: /next\r\n" + body.framing, true, false, body.repeat};
+        for (int i = 0; i < 2; ++i) {
+            server.addReply(redirect);
+            server.addReply(RawHttpServer::reply(200, "arrived"));
+        }
+        server.addReply(RawHttpServer::Reply {
+            "HTTP/1.1 404 Not Found\r\n" + body.framing, true, false, body.repeat});
+        // A client that read on without end is stopped here, and fails the checks below.
+        const auto giveUp = std::chrono::steady_clock::now() + 30s;
+        HttpClient* self = nullptr;
+        HttpClient client([&] {
+            if (std::chrono::steady_clock::now() > giveUp)
+                self->disconnect();
+        });
+        self = &client;
+        EXPECT_EQ(client.postForm(server.url("/p"), {}), "arrived") << body.name;
+        test::TempDir folder;
+        EXPECT_TRUE(client.downloadToFile(server.url("/d"), folder.file("f"))) << body.name;
+        EXPECT_EQ(test::readFile(folder.file("f")), "arrived") << body.name;
+        try {
+            client.postForm(server.url("/missing"), {});
+            ADD_FAILURE() << body.name << ": a 404 succeeded";
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), "HTTP/1.1 404 Not Found") << body.name;
+        }
+        EXPECT_EQ(server.requests().size(), 5u) << body.name;
+    }
+}
+
 TEST(HttpClientHostile, ANestedDownloadLeavesTheRunningDownloadAndItsFileAlone)
 {
     RawHttpServer server;
