@@ -167,8 +167,8 @@ void TcpConnection::send(std::string_view bytes)
             = ::send(m_descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent >= 0) {
             bytes.remove_prefix(static_cast<std::size_t>(sent));
-            lastProgress = Clock::now();
             idleWhenDue();
+            lastProgress = Clock::now();
             continue;
         }
         if (errno == EINTR)
@@ -179,7 +179,7 @@ void TcpConnection::send(std::string_view bytes)
             throw Error("Send timed out: the server takes no data");
         pollfd entry {m_descriptor, POLLOUT, 0};
         if (poll(&entry, 1, static_cast<int>(m_wait.timing.readSlice.count())) == 0)
-            idle();
+            lastProgress += idle();
     }
     startReadPeriod();
 }
@@ -207,17 +207,23 @@ int TcpConnection::pollMilliseconds() const
         std::clamp(left, std::chrono::milliseconds(0), m_wait.timing.readSlice).count());
 }
 
-void TcpConnection::idle()
+/// Time in the pump (a modal dialog, say) is the window's, not the server's: the
+/// read period is moved on by it.
+TcpConnection::Clock::duration TcpConnection::idle()
 {
-    m_lastIdle = Clock::now();
+    const auto started = Clock::now();
     m_wait.idle();
+    m_lastIdle = Clock::now();
+    m_periodEnd += m_lastIdle - started;
+    return m_lastIdle - started;
 }
 
 /// A server that keeps sending must not starve the pump either.
-void TcpConnection::idleWhenDue()
+TcpConnection::Clock::duration TcpConnection::idleWhenDue()
 {
     if (Clock::now() - m_lastIdle >= m_wait.timing.readSlice)
-        idle();
+        return idle();
+    return {};
 }
 
 bool TcpConnection::receiveMore()

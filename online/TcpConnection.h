@@ -54,8 +54,9 @@ private:
     void checkReadProgress();
     /// How long the next poll may wait: a slice, but never past the read period.
     int pollMilliseconds() const;
-    void idle();
-    void idleWhenDue();
+    /// Runs the pump; gives the time it took.
+    Clock::duration idle();
+    Clock::duration idleWhenDue();
 
     int m_descriptor;
     NetworkWait m_wait;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace lumivane {
 namespace {
@@ -127,6 +128,25 @@ TEST(HttpClientHostile, ASlowButSteadyReplyOutlastsTheReadPeriod)
     for (int i = 0; i < 10; ++i)
         expected += piece;
     EXPECT_EQ(client.postForm(server.url("/slow"), {}), expected);
+}
+
+TEST(HttpClientHostile, TimeInThePumpDoesNotCountAgainstTheServer)
+{
+    RawHttpServer server;
+    server.addReply(RawHttpServer::Reply {RawHttpServer::reply(200, "late"), true, true});
+    bool dialogShown = false;
+    HttpClient client(
+        [&] {
+            if (dialogShown)
+                return;
+            dialogShown = true;
+            server.release();
+            // A modal dialog the user keeps open for longer than a read period.
+            std::this_thread::sleep_for(quickTiming().readTimeout * 3);
+        },
+        quickTiming());
+    EXPECT_EQ(client.postForm(server.url("/p"), {}), "late");
+    EXPECT_TRUE(dialogShown);
 }
 
 TEST(HttpClientHostile, ARefusedSetCookieNeverReachesALaterRequest)
