@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* descriptionFileName = "mainappupdate.inf";
 constexpr const char* updaterFileName = "Updater";
+/// The description is a few lines; a bigger reply is refused rather than stored and read.
+constexpr std::uint64_t maxDescriptionSize = 1024 * 1024;
 
 const char* const noUpdatesMessage = "There's no new updates for this application!";
 const char* const missingUpdaterMessage
@@ -68,7 +70,7 @@ void UpdateCheck::run(bool silent)
 {
     const auto target = joinPath(m_programFolder, descriptionFileName);
     const auto url = m_baseUrl + descriptionFileName;
-    if (m_services.web.downloadToFile(url, target) && fileExists(target)) {
+    if (m_services.web.downloadToFile(url, target, maxDescriptionSize) && fileExists(target)) {
         const IniFile description(target);
         const auto versionText = description.readString("APPLICATION", "Version", "");
         if (parseVersion(programVersion) < parseVersion(versionText)) {

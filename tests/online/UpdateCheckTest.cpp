@@ -236,6 +236,34 @@ TEST_F(UpdateFixture, NewerVersionOverTheNetworkIsOffered)
     EXPECT_EQ(dialog.texts(), std::vector<std::string> {offer("2.01")});
 }
 
+TEST_F(UpdateFixture, DescriptionsOverOneMegabyteAreRefusedAndLeaveNoFile)
+{
+    const auto padded = [](std::size_t size) {
+        std::string text = description("2.01");
+        while (text.size() + 12 <= size)
+            text += "; padding..\n";
+        return text + std::string(size - text.size(), ';');
+    };
+    const struct {
+        std::size_t size;
+        bool offered;
+    } cases[] = {{1024 * 1024, true}, {1024 * 1024 + 1, false}, {2 * 1024 * 1024, false}};
+    addUpdater();
+    for (const auto& c : cases) {
+        RawHttpServer server;
+        server.addReply(RawHttpServer::reply(200, padded(c.size)));
+        HttpClient client;
+        dialog.answers = {MessageResult::Cancel};
+        dialog.shown.clear();
+        UpdateCheck(folder.path().string(), server.url("/liveupdate/lumivane/"),
+            {client, dialog, starter, [] {}})
+            .run(false);
+        EXPECT_EQ(dialog.texts(), std::vector<std::string> {c.offered ? offer("2.01") : noUpdates})
+            << c.size;
+        EXPECT_EQ(std::filesystem::exists(folder.file("mainappupdate.inf")), c.offered) << c.size;
+    }
+}
+
 TEST(UpdateBaseUrl, IsAnHttpUrlOfTheLiveUpdateFolder)
 {
     const auto url = updateBaseUrl();

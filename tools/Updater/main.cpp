@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -27,15 +28,27 @@ void report(const std::string& folder, const std::string& text)
 
 int main(int argc, char** argv)
 {
+    // Scripts and tests that cannot wait as long as the program does set a shorter limit.
+    lumivane::NetworkTiming timing;
+    if (argc > 1 && std::string_view(argv[1]).starts_with("--timeout=")) {
+        const auto limit = lumivane::parseWaitSeconds(std::string_view(argv[1]).substr(10));
+        if (!limit) {
+            std::cerr << "Updater: --timeout takes a number of seconds above 0, at most 3600\n";
+            return 2;
+        }
+        timing = lumivane::timingWithLimit(*limit);
+        --argc;
+        ++argv;
+    }
     if (argc != 4 || std::string(argv[3]) != "A") {
-        std::cerr << "usage: Updater <update base URL> <current version> A\n";
+        std::cerr << "usage: Updater [--timeout=SECONDS] <update base URL> <current version> A\n";
         return 2;
     }
     const auto folder = lumivane::programFolder();
     const auto program = lumivane::joinPath(folder, mainProgramName);
     lumivane::ProgramExitWait programEnded(
         [&] { return lumivane::isProgramRunning(program); }, exitWait);
-    lumivane::HttpClient web;
+    lumivane::HttpClient web({}, timing);
     lumivane::UpdateInstaller installer(
         web, {folder, lumivane::builtInUpdatePublicKey(), [&] { return programEnded(); }});
     int status = 0;
