@@ -173,7 +173,7 @@ TEST(BatchInput, EmptyListEndsAtOnce)
     const ProgramResult result = runBatch(
         {"--folder", dir.file("out"), "--report", dir.file("r.csv"), dir.file("empty.txt")});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(lastLine(result.err), "Total: 0  Done: 0  Success: 0  Errors: 0");
+    EXPECT_EQ(lastLine(result.err), "Total: 0  Done: 0  Success: 0  Skipped: 0  Errors: 0");
     EXPECT_EQ(readFile(dir.file("r.csv")), "number,id,url,status,file,millis,error\n");
 }
 
@@ -199,7 +199,8 @@ TEST(BatchInput, HundredThousandLinesStreamFromStandardInput)
     const ProgramResult run = runBatch(
         {"--folder", dir.file("out"), "--list-format", "pipe", "--report", report, "-"}, list);
     ASSERT_EQ(run.exitCode, 0) << lastLine(run.err);
-    EXPECT_EQ(lastLine(run.err), "Total: 100000  Done: 100000  Success: 0  Errors: 0");
+    EXPECT_EQ(
+        lastLine(run.err), "Total: 100000  Done: 100000  Success: 0  Skipped: 100000  Errors: 0");
     const std::string text = readFile(report);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 100001);
     EXPECT_LT(run.seconds, 60);

@@ -97,7 +97,7 @@ TEST_F(BatchProgramTest, GoodPagesGetThumbnailsAndBadOnesAnErrorWithItsReason)
 
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_LT(result.seconds, 20) << "the hanging page must end at its 2 s limit";
-    EXPECT_EQ(lastLine(result.err), "Total: 8  Done: 8  Success: 4  Errors: 4");
+    EXPECT_EQ(lastLine(result.err), "Total: 8  Done: 8  Success: 4  Skipped: 0  Errors: 4");
     EXPECT_TRUE(program.leftovers().empty()) << "engine processes outlived the program";
 
     const auto rows = readReport(report);
@@ -174,7 +174,7 @@ TEST_F(BatchProgramTest, PageImageShrinksExactlyToTheThumbnail)
             differing += shrunk.pixel(x, y) != thumbnail.pixel(x, y);
     EXPECT_EQ(differing, 0);
     EXPECT_TRUE(closeColour(averageColour(page, 0, 200, 640, 280), 0x3366CC));
-    EXPECT_EQ(lastLine(result.err), "Total: 1  Done: 1  Success: 1  Errors: 0");
+    EXPECT_EQ(lastLine(result.err), "Total: 1  Done: 1  Success: 1  Skipped: 0  Errors: 0");
 }
 
 TEST_F(BatchProgramTest, LaterRowOfADuplicateIdOverwritesTheFileAndSaysSo)
@@ -205,7 +205,7 @@ TEST_F(BatchProgramTest, TermFinishesThePagesInFlightThenReportsTheRestPending)
     program.signal(SIGTERM);
     const ProgramResult result = program.wait();
     EXPECT_EQ(result.exitCode, 143) << result.err;
-    EXPECT_EQ(lastLine(result.err), "Total: 4  Done: 2  Success: 1  Errors: 1");
+    EXPECT_EQ(lastLine(result.err), "Total: 4  Done: 2  Success: 1  Skipped: 0  Errors: 1");
     const auto rows = readReport(report);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[2][3], "Error"); // ended at its own limit, as it would have
