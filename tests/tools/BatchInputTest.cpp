@@ -1,5 +1,6 @@
 // What lumivane-batch makes of lists and options, run as a program.
 #include "tests/support/TempDir.h"
+#include "tests/tools/ProgramOutput.h"
 #include "tests/tools/ProgramRun.h"
 
 #include "urllist/StatusPanels.h"
@@ -36,13 +37,6 @@ std::vector<std::vector<std::string>> tsvRows(const std::string& text)
         rows.push_back(fields);
     }
     return rows;
-}
-
-std::string lastLine(const std::string& text)
-{
-    const auto end = text.find_last_not_of('\n');
-    const auto start = text.rfind('\n', end);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
 }
 
 // Line ends of every kind, a byte-order mark, blanks kept, separators first,
