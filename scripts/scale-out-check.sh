@@ -295,15 +295,21 @@ cancelled=$(awk -F, 'NR > 1 { n[$4]++ } END { for (s in n) { printf "%s%d %s", s
     || fail "the cancelled task's report is incomplete: $cancelled"
 grep -q ",Error," "$rerun/report-1.csv" && fail "the cancelled task reported errors: $cancelled"
 grep -q ",Pending," "$rerun/report-1.csv" || fail "the cancelled task had nothing left: $cancelled"
+rows_with() { awk -F, -v status="$1" 'NR > 1 && $4 == status { printf "%s ", $1 }' "$rerun/report-1.csv"; }
+finished=$(rows_with Success) # row N shows /page/N
+[ -n "$finished" ] || fail "task 1 was cancelled before it finished a row"
 rm "$work/gate"
 submit "$rerun" --array=1
 wait_until 120 job_gone "$job" || fail "job $job did not end"
 expect_states "$job" "1 COMPLETED "
-grep -q ",Skipped," "$rerun/report-1.csv" || fail "the resubmitted task redid finished rows"
+[ "$(rows_with Skipped)" = "$finished" ] \
+    || fail "the resubmitted task skipped rows $(rows_with Skipped)instead of $finished"
+for n in $finished; do
+    grep -qx "/page/$n" "$work/requests.log" && fail "the resubmitted task loaded row $n again"
+done
 same_thumbnails "$rerun"
 [ "$(merged_report "$rerun" | sed 's/,Skipped,/,Success,/')" = "$(plain_rows)" ] \
     || fail "merged reports after the rerun differ from the plain run's"
-grep -qx "/page/2" "$work/requests.log" && fail "the resubmitted task loaded a finished row again"
 
 echo "scale-out-check: passed in $((SECONDS - started)) s: a $tasks-task Slurm array made the plain" \
     "run's $pages thumbnails byte for byte and its report rows; task 1, cancelled midway" \
