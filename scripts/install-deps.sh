@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Lumivane builds, tests and runs with.
 # Quick when everything is present: apt is only touched for what is missing.
+# install-deps.sh scale-out also installs what scripts/scale-out-check.sh runs (a one-node Slurm).
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,11 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libpsl-dev
     xvfb xauth fonts-dejavu-core php-cli openssl python3-pil
 )
+case "${1:-}" in
+    "") ;;
+    scale-out) packages+=(slurmctld slurmd slurm-client munge) ;;
+    *) echo "install-deps.sh: unknown package group \"$1\" (known: scale-out)" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -90,6 +90,12 @@ TEST(BatchOptions, RefusesGarbageWithAMessageNamingTheOption)
         {{"--shard", "3/3", "a"}, "--shard takes K/N with 0 <= K < N"},
         {{"--shard", "1", "a"}, "--shard takes K/N"},
         {{"--shard", "0/0", "a"}, "--shard takes K/N"},
+        {{"--shard", "auto/0", "a"},
+            "--shard takes K/N with 0 <= K < N <= 1000000 (for example "
+            "0/3), or auto/N, not \"auto/0\""},
+        {{"--shard", "auto", "a"}, "or auto/N, not \"auto\""},
+        {{"--shard", "auto/x", "a"}, "or auto/N, not \"auto/x\""},
+        {{"--shard", "AUTO/2", "a"}, "or auto/N, not \"AUTO/2\""},
     };
     for (const auto& c : cases) {
         try {

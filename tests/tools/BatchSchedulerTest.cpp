@@ -106,8 +106,8 @@ TEST_F(SchedulerTest, ReportKeepsListOrderWhilePagesEndInAnyOrder)
     EXPECT_EQ(reportLines(), expected);
     EXPECT_EQ(m_scheduler->exitCode(), exitRowErrors);
     EXPECT_NE(m_progressText.str().find("1/? Error u2 (HTTP 404)\n"), std::string::npos);
-    EXPECT_NE(
-        m_progressText.str().find("Total: 3  Done: 3  Success: 2  Errors: 1\n"), std::string::npos);
+    EXPECT_NE(m_progressText.str().find("Total: 3  Done: 3  Success: 2  Skipped: 0  Errors: 1\n"),
+        std::string::npos);
 }
 
 TEST_F(SchedulerTest, EmptyListEndsAtOnceWithExitZero)
@@ -116,7 +116,7 @@ TEST_F(SchedulerTest, EmptyListEndsAtOnceWithExitZero)
     EXPECT_TRUE(m_scheduler->over());
     EXPECT_EQ(m_scheduler->exitCode(), exitAllDone);
     EXPECT_EQ(reportLines().size(), 1u);
-    EXPECT_EQ(m_progressText.str(), "Total: 0  Done: 0  Success: 0  Errors: 0\n");
+    EXPECT_EQ(m_progressText.str(), "Total: 0  Done: 0  Success: 0  Skipped: 0  Errors: 0\n");
 }
 
 TEST_F(SchedulerTest, SkippedRowsNeedNoPageAndDuplicatesWaitAndWarn)
@@ -140,6 +140,19 @@ TEST_F(SchedulerTest, SkippedRowsNeedNoPageAndDuplicatesWaitAndWarn)
     EXPECT_NE(
         lines[5].find("5,slash/id,u5,Error,,0,\"the ID contains \"\"/\"\""), std::string::npos);
     EXPECT_EQ(m_scheduler->exitCode(), exitRowErrors);
+    EXPECT_NE(m_progressText.str().find("Total: 5  Done: 5  Success: 2  Skipped: 2  Errors: 1\n"),
+        std::string::npos);
+}
+
+TEST_F(SchedulerTest, AnErrorWithoutAReasonStillSaysWhy)
+{
+    run("a|u1\nb|u2\n", 2);
+    end(0, status::error, "");
+    end(1, status::error, " ");
+    const auto lines = reportLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "1,a,u1,Error,,5,the page failed and the browser gave no reason");
+    EXPECT_EQ(lines[2], "2,b,u2,Error,,5,the page failed and the browser gave no reason");
 }
 
 TEST_F(SchedulerTest, ShardsCoverEveryRowExactlyOnce)
@@ -177,8 +190,8 @@ TEST_F(SchedulerTest, InterruptFinishesPagesInFlightAndReportsTheRestPending)
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[2], "2,b,u2,Pending,,5,interrupted,,,,");
     EXPECT_EQ(lines[4], "4,d,u4,Pending,,0,,,,,");
-    EXPECT_NE(
-        m_progressText.str().find("Total: 4  Done: 1  Success: 1  Errors: 0"), std::string::npos);
+    EXPECT_NE(m_progressText.str().find("Total: 4  Done: 1  Success: 1  Skipped: 0  Errors: 0"),
+        std::string::npos);
 }
 
 TEST(ReportWriter, QuotesOnlyFieldsThatNeedIt)
@@ -203,7 +216,7 @@ TEST(ProgressPrinter, TerminalRewritesOneLineAndEndsWithTheTotals)
     progress.finish(counters);
     EXPECT_EQ(out.str(),
         "\r\033[K1/4  success 1  errors 0  0.5 pages/s  ETA 0m06s\r\033[K"
-        "Total: 4  Done: 1  Success: 1  Errors: 0\n");
+        "Total: 4  Done: 1  Success: 1  Skipped: 0  Errors: 0\n");
 }
 
 TEST(RowSource, StreamsRowsNumberedFromOneAcrossPieces)

@@ -75,13 +75,14 @@ SizeOption parseSize(const std::string& option, const std::string& text)
 Shard parseShard(const std::string& option, const std::string& text)
 {
     const auto slash = text.find('/');
-    const auto k = parseDigits(text.substr(0, slash));
+    const bool fromScheduler = text.substr(0, slash) == "auto";
+    const auto k = fromScheduler ? std::optional<long long>(0) : parseDigits(text.substr(0, slash));
     const auto n = slash == std::string::npos ? std::nullopt : parseDigits(text.substr(slash + 1));
-    if (!k || !n || *n < 1 || *n > 1000000 || *k >= *n) {
-        throw UsageError(
-            option + " takes K/N with 0 <= K < N (for example 0/3), not \"" + text + "\"");
+    if (!k || !n || *n < 1 || *n > maxShards || *k >= *n) {
+        throw UsageError(option + " takes K/N with 0 <= K < N <= " + std::to_string(maxShards)
+            + " (for example 0/3), or auto/N, not \"" + text + "\"");
     }
-    return {static_cast<int>(*k), static_cast<int>(*n)};
+    return {static_cast<int>(*k), static_cast<int>(*n), fromScheduler};
 }
 
 template <typename T>
@@ -254,6 +255,7 @@ Makes a thumbnail of every page of a URL list, without a window.
   --gallery FILE.html     an HTML page of the thumbnails to review, filter and search; written
                           as rows end, so an interrupted run leaves a usable page
   --shard K/N             process only rows whose 0-based index i has i mod N == K
+  --shard auto/N          K from SLURM_ARRAY_TASK_ID or else JOB_COMPLETION_INDEX
   --dry-run               print the rows as TSV (number, ID, URL, status) and capture nothing
   --quiet                 no progress line
   --help, --version

@@ -30,6 +30,7 @@ struct SizeOption {
 struct Shard {
     int index = 0;
     int count = 1;
+    bool fromScheduler = false; ///< "auto/N": the index comes from resolveShard
 };
 
 /// The command line as given. Settings left empty fall back to config.ini and
@@ -61,6 +62,7 @@ struct BatchOptions {
 inline constexpr int maxJobs = 64;
 inline constexpr int maxTimeoutSeconds = 86400;
 inline constexpr int maxDelayMs = 600000;
+inline constexpr int maxShards = 1000000;
 
 /// Parses the arguments after the program name; raises UsageError with a
 /// message that names the option and what it accepts.

@@ -4,6 +4,7 @@
 #include "snapshot/WebEngineBrowser.h"
 #include "tools/lumivane-batch/BatchSettings.h"
 #include "tools/lumivane-batch/RowOutput.h"
+#include "tools/lumivane-batch/SignalWatcher.h"
 #include "ui/QtText.h"
 #include "urllist/UrlRow.h"
 
@@ -24,7 +25,11 @@ std::string loadError(const QWebEngineLoadingInfo& info)
 {
     if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
         return "HTTP " + std::to_string(info.errorCode());
-    return fromQt(info.errorString()) + " (" + std::to_string(info.errorCode()) + ")";
+    const std::string text = fromQt(info.errorString());
+    if (!text.empty())
+        return text + " (" + std::to_string(info.errorCode()) + ")";
+    // Left empty, the caller gives its own reason.
+    return info.errorCode() ? "load failed (" + std::to_string(info.errorCode()) + ")" : "";
 }
 
 // The engine gives the main document's status in the HTTP domain, for a
@@ -92,8 +97,8 @@ void BatchPage::load(const PlannedRow& row)
         m_host->browser().Navigate(m_row.row.url);
     } catch (const Error& error) {
         // The owner hears of the end only after load has returned.
-        QTimer::singleShot(0, this,
-            [this, reason = std::string(error.what())] { end(status::error, reason, false); });
+        QTimer::singleShot(
+            0, this, [this, reason = std::string(error.what())] { fail(reason, false); });
         return;
     }
     m_poll.start();
@@ -133,6 +138,11 @@ void BatchPage::loadingChanged(const QWebEngineLoadingInfo& info)
 
 void BatchPage::rendererTerminated(int status, int exitCode)
 {
+    if (m_loading && SignalWatcher::interruptRequested()) {
+        // The signal reached the renderer too; nothing more will come of this page.
+        end(status::pending, "interrupted", false);
+        return;
+    }
     if (!m_loading || status == QWebEnginePage::NormalTerminationStatus)
         return;
     m_rendererLost = true;
@@ -147,7 +157,7 @@ void BatchPage::pollReady()
         return;
     m_poll.stop();
     if (m_failed || m_rendererLost) {
-        end(status::error, m_reason.empty() ? "the page failed to load" : m_reason, m_rendererLost);
+        fail(m_reason.empty() ? "the page failed to load" : m_reason, m_rendererLost);
         return;
     }
     if (m_delayMs > 0)
@@ -165,7 +175,7 @@ void BatchPage::capture()
     }
     WebDocument* document = m_host->browser().Document();
     if (!document) {
-        end(status::error, "the page produced no document", false);
+        fail("the page produced no document", false);
         return;
     }
     try {
@@ -174,7 +184,7 @@ void BatchPage::capture()
         m_facts.captureMillis = m_clock.elapsed();
         writeRowOutput(page, m_settings, m_row);
     } catch (const std::exception& error) {
-        end(status::error, error.what(), false);
+        fail(error.what(), false);
         return;
     }
     end(status::success, {}, false);
@@ -189,6 +199,18 @@ void BatchPage::timedOut()
         "timed out after " + secondsText(m_timeoutMs) + " s"
             + (stillLoading ? " while loading" : " while rendering"),
         true);
+}
+
+// A signal to the whole process group (a scheduler's cancel, a container's stop) ends the
+// engine's helper processes as well, so a page that fails after it is not at fault: it is
+// left "Pending" for the next run, as the interruption leaves the rows not yet loaded. No row
+// follows an interruption, so the browser need not be replaced then.
+void BatchPage::fail(const std::string& reason, bool replaceBrowser)
+{
+    if (SignalWatcher::interruptRequested())
+        end(status::pending, "interrupted", false);
+    else
+        end(status::error, reason, replaceBrowser);
 }
 
 void BatchPage::end(const std::string& status, const std::string& error, bool replaceBrowser)

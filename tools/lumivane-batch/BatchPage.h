@@ -47,6 +47,8 @@ private:
     void timedOut();
     void loadingChanged(const QWebEngineLoadingInfo& info);
     void rendererTerminated(int status, int exitCode);
+    /// Ends the row "Error" with the reason, or "Pending" once the run is interrupted.
+    void fail(const std::string& reason, bool replaceBrowser);
     void end(const std::string& status, const std::string& error, bool replaceBrowser);
     void notePage();
 

@@ -29,8 +29,8 @@ std::string duration(double seconds)
 std::string totalLine(const RunCounters& counters)
 {
     return "Total: " + std::to_string(counters.total) + "  Done: " + std::to_string(counters.done)
-        + "  Success: " + std::to_string(counters.success)
-        + "  Errors: " + std::to_string(counters.errors);
+        + "  Success: " + std::to_string(counters.success) + "  Skipped: "
+        + std::to_string(counters.skipped) + "  Errors: " + std::to_string(counters.errors);
 }
 
 ProgressPrinter::ProgressPrinter(std::ostream& out, bool terminal, bool quiet, Clock clock)

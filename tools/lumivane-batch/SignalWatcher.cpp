@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -14,10 +15,14 @@ namespace lumivane::batch {
 namespace {
 
 std::array<int, 2> pipeEnds {-1, -1};
+// Set by the handler on whichever thread takes the signal; lock-free, so allowed there.
+std::atomic<bool> interrupted {false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 constexpr std::array<int, 2> watchedSignals {SIGINT, SIGTERM};
 
 void onSignal(int signal)
 {
+    interrupted = true;
     const int saved = errno;
     const unsigned char number = static_cast<unsigned char>(signal);
     [[maybe_unused]] const auto written = write(pipeEnds[1], &number, 1);
@@ -48,6 +53,11 @@ SignalWatcher::~SignalWatcher()
     close(pipeEnds[0]);
     close(pipeEnds[1]);
     pipeEnds = {-1, -1};
+}
+
+bool SignalWatcher::interruptRequested()
+{
+    return interrupted;
 }
 
 void SignalWatcher::readPipe()

@@ -15,6 +15,11 @@ public:
     SignalWatcher();
     ~SignalWatcher() override;
 
+    /// True from the moment SIGINT or SIGTERM arrived, before the event loop
+    /// has heard of it: a signal sent to the whole process group also stops the
+    /// engine's helper processes, and their end may reach a page first.
+    static bool interruptRequested();
+
 signals:
     void received(int signal);
 

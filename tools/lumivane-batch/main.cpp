@@ -9,12 +9,14 @@
 #include "tools/lumivane-batch/DryRun.h"
 #include "tools/lumivane-batch/HeadlessEnvironment.h"
 #include "tools/lumivane-batch/ReportSet.h"
+#include "tools/lumivane-batch/ShardEnvironment.h"
 #include "tools/lumivane-batch/SignalWatcher.h"
 #include "ui/ExceptionReporting.h"
 
 #include <QTimer>
 
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 #include <unistd.h>
@@ -75,6 +77,7 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
 
 int runBatch(Run& run, char* programName)
 {
+    run.options.shard = resolveShard(run.options.shard, std::getenv);
     const IniFile config(joinPath(programFolder(), "config.ini"));
     run.settings = resolveSettings(run.options, config);
     run.list = openList(run.options.listFile, std::cin);
