@@ -4,6 +4,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitFor.h"
 #include "tests/tools/BmpFile.h"
+#include "tests/tools/ProgramOutput.h"
 #include "tests/tools/ProgramRun.h"
 
 #include "snapshot/ManipulateBitmaps.h"
@@ -23,8 +24,6 @@
 
 namespace lumivane::test {
 namespace {
-
-using Fields = std::vector<std::string>;
 
 std::string colourPage(const std::string& colour, const std::string& title)
 {
@@ -61,32 +60,6 @@ public:
         start();
     }
 };
-
-// Rows of a CSV file, quoted fields unquoted; the header is row 0.
-std::vector<Fields> readCsv(const std::string& text)
-{
-    std::vector<Fields> rows;
-    Fields row;
-    std::string field;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted && c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-            field += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && (c == ',' || c == '\n')) {
-            row.push_back(std::move(field));
-            field.clear();
-            if (c == '\n')
-                rows.push_back(std::exchange(row, {}));
-        } else {
-            field += c;
-        }
-    }
-    return rows;
-}
 
 Bitmap32 readPng(const std::string& path)
 {

@@ -151,8 +151,8 @@ TEST_F(SchedulerTest, AnErrorWithoutAReasonStillSaysWhy)
     end(1, status::error, " ");
     const auto lines = reportLines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "1,a,u1,Error,,5,the page failed and the browser gave no reason");
-    EXPECT_EQ(lines[2], "2,b,u2,Error,,5,the page failed and the browser gave no reason");
+    EXPECT_EQ(lines[1], "1,a,u1,Error,,5,the page failed and the browser gave no reason,,,,");
+    EXPECT_EQ(lines[2], "2,b,u2,Error,,5,the page failed and the browser gave no reason,,,,");
 }
 
 TEST_F(SchedulerTest, ShardsCoverEveryRowExactlyOnce)

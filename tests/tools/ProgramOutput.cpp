@@ -4,10 +4,9 @@
 
 namespace lumivane::test {
 
-std::vector<Fields> readReport(const std::string& path)
+std::vector<Fields> readCsv(const std::string& text)
 {
     std::vector<Fields> rows;
-    const std::string text = readFile(path);
     Fields row;
     std::string field;
     bool quoted = false;
@@ -31,6 +30,11 @@ std::vector<Fields> readReport(const std::string& path)
         }
     }
     return rows;
+}
+
+std::vector<Fields> readReport(const std::string& path)
+{
+    return readCsv(readFile(path));
 }
 
 std::string lastLine(const std::string& text)
