@@ -72,6 +72,11 @@ TEST(UpdaterManifest, ReadsVersionAndFilesAndRefusesWhatItCannotTrust)
     EXPECT_EQ(manifest.files[0].sha256, hashA) << "hashes are compared in lower case";
     EXPECT_EQ(manifest.files[1].path, "docs/x.txt");
 
+    const auto quoted = parseUpdateManifest(
+        "[APPLICATION]\r\nVersion=\"2.2\"\r\n[FILES]\r\nlumivane='" + hashA + "'\r\n");
+    EXPECT_EQ(quoted.version, "2.2") << "quotes around values are not part of them";
+    EXPECT_EQ(quoted.files.at(0).sha256, hashA);
+
     const std::string refused[] = {
         manifestWith("../x=" + hashA + "\r\n"),
         manifestWith("/tmp/x=" + hashA + "\r\n"),
