@@ -1,13 +1,16 @@
 #pragma once
 
+#include "platform/PrivateFile.h"
+
+#include <optional>
 #include <string>
 
 namespace lumivane {
 
 /// Where a profile's plaintext lives while it is read or written: dbsettings.sim beside the
-/// program when that folder can be written, else a private file (mode 0600, made by mkstemp)
-/// in $XDG_RUNTIME_DIR or, without one, the system's temporary folder, so a brand loads from a
-/// read-only (installed) program folder. The file exists, empty, once this is made, and is
+/// program when that folder can be written, else a PrivateFile (mode 0600, in $XDG_RUNTIME_DIR
+/// or the system's temporary folder), so a brand loads from a read-only (installed) program
+/// folder. The file exists, empty, once this is made, and is
 /// removed when it goes out of scope.
 class TemporaryPlaintext {
 public:
@@ -23,6 +26,7 @@ public:
 
 private:
     std::string m_path;
+    std::optional<PrivateFile> m_private;
 };
 
 } // namespace lumivane

@@ -4,14 +4,13 @@
 #include "brand/TemporaryPlaintext.h"
 #include "platform/Error.h"
 #include "tests/support/ReadOnlyFolder.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -21,6 +20,7 @@ namespace {
 
 using test::readFile;
 using test::ReadOnlyFolder;
+using test::ScopedEnvironment;
 using test::TempDir;
 using test::writeFile;
 
@@ -53,23 +53,6 @@ private:
         }
         return text;
     }
-};
-
-// Sets an environment variable (or unsets it, for nullptr) until it goes out of scope.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnvironment() { m_old ? setenv(m_name, m_old->c_str(), 1) : unsetenv(m_name); }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
 };
 
 const std::string sample = "<%%ApplicationName%%>Thumbs<%%/ApplicationName%%>\r\n"
