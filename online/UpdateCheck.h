@@ -20,7 +20,9 @@ std::string updateBaseUrl();
 float parseVersion(std::string_view text);
 
 /// The update check: fetch mainappupdate.inf into the program folder, compare its version with
-/// the program's, and on the user's consent start the Updater and close the main window.
+/// the program's, and on the user's consent start the Updater and close the main window. An
+/// installed copy, whose folder cannot be written, only names the newer version and leaves
+/// the update to the system's package manager.
 class UpdateCheck {
 public:
     struct Services {
