@@ -281,6 +281,25 @@ TEST(AboutBox, ShowsMarkupInBrandTextsAsWritten)
     EXPECT_EQ(about.lblCopyright1->text(), "Copyright (c)  <i>Example</i> &amp; Sons");
 }
 
+TEST(AboutBox, IsCentredOnTheScreenAndShowsWindowsTextsAsWritten)
+{
+    BrandFolder folder;
+    Window w(folder);
+    w.frm->move(0, 0);
+    BrandProfile profile;
+    profile.ApplicationName = "Caf\xE9 \x80";
+    profile.AboutText = "\x93quoted\x94";
+    TfrmAbout about(profile, w.frm.get());
+    about.show();
+    const QRect screen = about.screen()->availableGeometry();
+    EXPECT_LE((about.frameGeometry().center() - screen.center()).manhattanLength(), 1);
+    EXPECT_GT(
+        (about.frameGeometry().center() - w.frm->frameGeometry().center()).manhattanLength(), 2)
+        << "the main window is off centre, so centring on it would show here";
+    EXPECT_EQ(about.lblProductName->text(), QStringLiteral(u"Café €"));
+    EXPECT_EQ(about.memAbout->toPlainText(), QStringLiteral(u"“quoted”"));
+}
+
 TEST(AboutBox, WithoutAProfileShowsEmptyBrandValues)
 {
     BrandFolder folder;
