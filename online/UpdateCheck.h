@@ -20,9 +20,7 @@ std::string updateBaseUrl();
 float parseVersion(std::string_view text);
 
 /// The update check: fetch mainappupdate.inf into the program folder, compare its version with
-/// the program's, and on the user's consent start the Updater and close the main window. An
-/// installed copy, whose folder cannot be written, only names the newer version and leaves
-/// the update to the system's package manager.
+/// the program's, and on the user's consent start the Updater and close the main window.
 class UpdateCheck {
 public:
     struct Services {
@@ -35,7 +33,9 @@ public:
 
     UpdateCheck(std::string programFolder, std::string baseUrl, Services services);
 
-    /// Silent only hides the "no new updates" message; the offer is shown either way.
+    /// Silent only hides the "no new updates" message; the offer is shown either way. An
+    /// installed copy, whose folder cannot be written, only names the newer version and leaves
+    /// the update to the system's package manager.
     void run(bool silent);
 
 private:

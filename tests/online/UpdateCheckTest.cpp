@@ -211,6 +211,32 @@ TEST_F(UpdateFixture, MissingUpdaterIsReportedAfterTheOfferIsAcceptedAlsoWhenSil
     EXPECT_EQ(closes, 0);
 }
 
+TEST_F(UpdateFixture, InstalledCopyNamesTheNewerVersionAndLeavesItToThePackageManager)
+{
+    addUpdater();
+    TempDir runtime;
+    {
+        const ScopedEnvironment runtimeDir("XDG_RUNTIME_DIR", runtime.path().c_str());
+        const ReadOnlyFolder readOnly(folder.path().string());
+        if (!readOnly.made())
+            GTEST_SKIP() << readOnly.failure();
+        web.file = description("2.1");
+        check().run(true);
+        web.file = description("2.0");
+        check().run(false);
+    }
+    ASSERT_EQ(dialog.texts().size(), 2u);
+    EXPECT_NE(dialog.texts()[0].find("(version 2.1)"), std::string::npos) << dialog.texts()[0];
+    EXPECT_NE(dialog.texts()[0].find("package manager"), std::string::npos) << dialog.texts()[0];
+    EXPECT_EQ(dialog.shown[0].buttons, MessageButtons::Ok) << "nothing to agree to";
+    EXPECT_EQ(dialog.texts()[1], "There's no new updates for this application!");
+    EXPECT_TRUE(starter.started.empty());
+    EXPECT_EQ(closes, 0);
+    ASSERT_EQ(web.paths.size(), 2u);
+    EXPECT_EQ(std::filesystem::path(web.paths[0]).parent_path(), runtime.path());
+    EXPECT_TRUE(std::filesystem::is_empty(runtime.path())) << "the private copy is removed";
+}
+
 TEST_F(UpdateFixture, FailedDownloadOverTheNetworkRemovesAnOldDescription)
 {
     RawHttpServer server;
@@ -238,32 +264,6 @@ TEST_F(UpdateFixture, NewerVersionOverTheNetworkIsOffered)
         {client, dialog, starter, [this] { ++closes; }})
         .run(true);
     EXPECT_EQ(dialog.texts(), std::vector<std::string> {offer("2.01")});
-}
-
-TEST_F(UpdateFixture, InstalledCopyNamesTheNewerVersionAndLeavesItToThePackageManager)
-{
-    addUpdater();
-    TempDir runtime;
-    {
-        const ScopedEnvironment runtimeDir("XDG_RUNTIME_DIR", runtime.path().c_str());
-        const ReadOnlyFolder readOnly(folder.path().string());
-        if (!readOnly.made())
-            GTEST_SKIP() << readOnly.failure();
-        web.file = description("2.1");
-        check().run(true);
-        web.file = description("2.0");
-        check().run(false);
-    }
-    ASSERT_EQ(dialog.texts().size(), 2u);
-    EXPECT_NE(dialog.texts()[0].find("(version 2.1)"), std::string::npos) << dialog.texts()[0];
-    EXPECT_NE(dialog.texts()[0].find("package manager"), std::string::npos) << dialog.texts()[0];
-    EXPECT_EQ(dialog.shown[0].buttons, MessageButtons::Ok) << "nothing to agree to";
-    EXPECT_EQ(dialog.texts()[1], "There's no new updates for this application!");
-    EXPECT_TRUE(starter.started.empty());
-    EXPECT_EQ(closes, 0);
-    ASSERT_EQ(web.paths.size(), 2u);
-    EXPECT_EQ(std::filesystem::path(web.paths[0]).parent_path(), runtime.path());
-    EXPECT_TRUE(std::filesystem::is_empty(runtime.path())) << "the private copy is removed";
 }
 
 TEST(UpdateBaseUrl, IsAnHttpUrlOfTheLiveUpdateFolder)
