@@ -10,7 +10,7 @@ namespace {
 
 // An Updater stopped halfway leaves its journal; the folder is made wholly old or wholly new
 // before anything reads from it.
-void finishUnfinishedUpdate(const std::string& folder)
+void finishInterruptedUpdate(const std::string& folder)
 {
     try {
         lumivane::finishUnfinishedUpdate(lumivane::UpdateLock(folder));
@@ -23,7 +23,7 @@ void finishUnfinishedUpdate(const std::string& folder)
 
 int main(int argc, char** argv)
 {
-    finishUnfinishedUpdate(lumivane::programFolder());
+    finishInterruptedUpdate(lumivane::programFolder());
     lumivane::prepareWebEngineEnvironment();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     lumivane::LumivaneApplication application(argc, argv);

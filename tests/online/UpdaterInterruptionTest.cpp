@@ -147,3 +147,21 @@ TEST(UpdaterRecovery, FinishesAnUpdateWhoseFilesAreAllInPlaceAndWaitsForABusyFol
     EXPECT_FALSE(fs::exists(program.path() / lumivane::journalName));
     EXPECT_EQ(lumivane::finishUnfinishedUpdate(lock), lumivane::UpdateRecovery::Nothing);
 }
+
+TEST(UpdaterRecovery, RefusesAJournalThatNamesPathsOutsideTheFolder)
+{
+    TempDir outside;
+    TempDir program;
+    writeFile(outside.file("victim.txt"), "keep");
+    const auto escape = "../" + outside.path().filename().string() + "/victim.txt";
+    for (const auto& journal : {std::string("file\tnew\t") + std::string(64, 'a') + "\t" + escape,
+             "made\t../" + outside.path().filename().string()}) {
+        SCOPED_TRACE(journal);
+        writeFile(program.file(lumivane::journalName),
+            "lumivane update journal 1\n" + journal + "\nend\n");
+        const lumivane::UpdateLock lock(program.path().string());
+        EXPECT_THROW(lumivane::finishUnfinishedUpdate(lock), std::exception);
+        EXPECT_EQ(readFile(outside.file("victim.txt")), "keep");
+        EXPECT_TRUE(fs::exists(program.path() / lumivane::journalName)) << "kept for a person";
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "tools/Updater/ManifestSignature.h"
+#include "tools/Updater/UpdateManifest.h"
 
 #include <filesystem>
 #include <fstream>
@@ -121,12 +122,14 @@ std::optional<UpdateJournal> readUpdateJournal(const std::string& programFolder)
         if (line == footer)
             return journal;
         const auto kind = fields(line, 2);
-        if (kind.size() == 2 && kind[0] == "made") {
+        // Recovery renames and removes what the journal names: only paths inside the folder.
+        if (kind.size() == 2 && kind[0] == "made" && isSafeRelativePath(kind[1])) {
             journal.madeFolders.push_back(kind[1]);
             continue;
         }
         const auto file = fields(line, 4);
-        if (file.size() != 4 || file[0] != "file" || (file[1] != "old" && file[1] != "new"))
+        if (file.size() != 4 || file[0] != "file" || (file[1] != "old" && file[1] != "new")
+            || !isSafeRelativePath(file[3]))
             break;
         journal.files.push_back({file[3], file[2], file[1] == "old"});
     }

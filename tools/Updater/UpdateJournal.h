@@ -31,7 +31,7 @@ struct UpdateJournal {
 void writeUpdateJournal(const std::string& programFolder, const UpdateJournal& journal);
 
 /// The journal in the program folder; nullopt when there is none. Raises lumivane::Error when
-/// one is there but cannot be read.
+/// one is there but cannot be read, or names a path that leaves the folder.
 std::optional<UpdateJournal> readUpdateJournal(const std::string& programFolder);
 
 /// Puts every old file back, removes what the update added, then the backup folder and the
