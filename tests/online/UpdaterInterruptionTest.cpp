@@ -120,7 +120,7 @@ TEST_F(UpdaterInterruption, AKillAtAnyStepLeavesTheOldOrTheNewVersionAndUpdatesW
         EXPECT_EQ(imageOf(program.path()), newVersion);
         ASSERT_LT(step, 100) << "the kill switch never let the Updater finish";
     }
-    // Two downloads of the manifest, four files, the journal, three folders, six moves.
+    // Manifest, signature, four files, the journal, three folders, six moves, the clean-up.
     EXPECT_GT(step, 16);
     EXPECT_TRUE(sawOld && sawNew) << "kills before and after the last file moved";
 }
