@@ -76,14 +76,15 @@ void SettingsPanel::setExt(std::string ext)
 
 void SettingsPanel::load(const IniFile& file)
 {
-    setFolder(file.readString(section, "Folder", ""));
-    setBrowserX(file.readInteger(section, "BrowserX", 800));
-    setBrowserY(file.readInteger(section, "BrowserY", 600));
-    setThumbX(file.readInteger(section, "ThumbX", 200));
-    setThumbY(file.readInteger(section, "ThumbY", 150));
-    setKeepAspectRatio(file.readBool(section, "KeepAspectRatio", true));
-    setSkip(file.readBool(section, "Skip", true));
-    setLinkType(file.readInteger(section, "LinkType", 0));
+    const auto ini = file.read();
+    setFolder(ini.readString(section, "Folder", ""));
+    setBrowserX(ini.readInteger(section, "BrowserX", 800));
+    setBrowserY(ini.readInteger(section, "BrowserY", 600));
+    setThumbX(ini.readInteger(section, "ThumbX", 200));
+    setThumbY(ini.readInteger(section, "ThumbY", 150));
+    setKeepAspectRatio(ini.readBool(section, "KeepAspectRatio", true));
+    setSkip(ini.readBool(section, "Skip", true));
+    setLinkType(ini.readInteger(section, "LinkType", 0));
 }
 
 void SettingsPanel::save(IniFile& file) const

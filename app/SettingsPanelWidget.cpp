@@ -100,8 +100,9 @@ SettingsPanelWidget::~SettingsPanelWidget()
 
 void SettingsPanelWidget::connectEdits()
 {
-    connect(edtFolder, &QLineEdit::textEdited, this,
-        [this](const QString& text) { m_settings.setFolder(fromQt(text)); });
+    connect(edtFolder, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_settings.setFolder(fromQt(text, eightBitEncodingOf(m_settings.folder())));
+    });
     connect(speBrowserX, &QSpinBox::valueChanged, this,
         [this](int value) { m_settings.setBrowserX(value); });
     connect(speBrowserY, &QSpinBox::valueChanged, this,
@@ -139,7 +140,7 @@ void SettingsPanelWidget::settingsChanged()
         QSignalBlocker(speBrowserY), QSignalBlocker(speThumbX), QSignalBlocker(speThumbY),
         QSignalBlocker(chkKeepAspectRatio), QSignalBlocker(chkSkip), QSignalBlocker(cbxExt),
         QSignalBlocker(cbxType)};
-    if (fromQt(edtFolder->text()) != m_settings.folder())
+    if (edtFolder->text() != toQt(m_settings.folder()))
         edtFolder->setText(toQt(m_settings.folder()));
     speBrowserX->setValue(m_settings.browserX());
     speBrowserY->setValue(m_settings.browserY());

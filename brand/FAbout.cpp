@@ -3,6 +3,7 @@
 #include "brand/BrandProfile.h"
 #include "brand/ProgramVersion.h"
 #include "ui/QtText.h"
+#include "ui/WindowPlacement.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -80,6 +81,12 @@ void TfrmAbout::FormCreate(const BrandProfile& profile)
     about.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     about.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     memAbout->setPlainText(about);
+}
+
+void TfrmAbout::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    centreOnScreen(*this);
 }
 
 void TfrmAbout::editAboutClick()

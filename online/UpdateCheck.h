@@ -34,7 +34,9 @@ public:
 
     UpdateCheck(std::string programFolder, std::string baseUrl, Services services);
 
-    /// Silent only hides the "no new updates" message; the offer is shown either way.
+    /// Silent only hides the "no new updates" message; the offer is shown either way. An
+    /// installed copy, whose folder cannot be written, only names the newer version and leaves
+    /// the update to the system's package manager.
     void run(bool silent);
 
 private:

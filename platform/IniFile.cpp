@@ -15,8 +15,6 @@ namespace lumivane {
 
 namespace {
 
-constexpr std::size_t maxValueLength = 2047;
-
 std::vector<std::string> readLines(std::istream& in)
 {
     std::vector<std::string> lines;
@@ -27,12 +25,6 @@ std::vector<std::string> readLines(std::istream& in)
         lines.push_back(line);
     }
     return lines;
-}
-
-std::vector<std::string> readLines(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return readLines(in);
 }
 
 // Lines to rewrite: a file that exists but cannot be read fails the write, so
@@ -134,26 +126,26 @@ IniFile::IniFile(std::string path)
 {
 }
 
+IniContents IniFile::read() const
+{
+    std::ifstream in(m_path, std::ios::binary);
+    return IniContents(in);
+}
+
 std::string IniFile::readString(
     std::string_view section, std::string_view key, const std::string& fallback) const
 {
-    const auto lines = readLines(m_path);
-    const auto found = locate(lines, section, key);
-    if (!found.key)
-        return fallback;
-    const auto value = keyLine(lines[*found.key])->value;
-    return std::string(value.substr(0, maxValueLength));
+    return read().readString(section, key, fallback);
 }
 
 int IniFile::readInteger(std::string_view section, std::string_view key, int fallback) const
 {
-    const auto text = readString(section, key, {});
-    return parseIniInteger(text).value_or(fallback);
+    return read().readInteger(section, key, fallback);
 }
 
 bool IniFile::readBool(std::string_view section, std::string_view key, bool fallback) const
 {
-    return readInteger(section, key, fallback ? 1 : 0) != 0;
+    return read().readBool(section, key, fallback);
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)

@@ -1,20 +1,25 @@
 #pragma once
 
+#include "platform/IniContents.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace lumivane {
 
-/// A Windows-style INI file: section and key names match without regard to
-/// case, values are trimmed and read up to 2047 characters, writing a key
+/// A Windows-style INI file, read as IniContents describes; writing a key
 /// replaces its line in place (or adds it) and keeps every other line.
-/// Every read opens the file again, as the Windows INI functions do.
+/// Every read opens the file again, as the Windows INI functions do; read() parses
+/// it once for a caller that reads several keys.
 class IniFile {
 public:
     explicit IniFile(std::string path);
 
     const std::string& path() const { return m_path; }
+
+    /// The file as it is now, parsed once; a missing or unreadable file has no keys.
+    IniContents read() const;
 
     std::string readString(
         std::string_view section, std::string_view key, const std::string& fallback) const;

@@ -4,6 +4,7 @@
 #include "tests/brand/BrandFolder.h"
 #include "tests/brand/ScriptedRandom.h"
 #include "tests/support/FakeMessageDialog.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "ui/GifControl.h"
 #include "ui/HtmlViewer.h"
 #include "ui/LinkLabel.h"
@@ -280,6 +281,25 @@ TEST(AboutBox, ShowsMarkupInBrandTextsAsWritten)
     EXPECT_EQ(about.lblCopyright1->text(), "Copyright (c)  <i>Example</i> &amp; Sons");
 }
 
+TEST(AboutBox, IsCentredOnTheScreenAndShowsWindowsTextsAsWritten)
+{
+    BrandFolder folder;
+    Window w(folder);
+    w.frm->move(0, 0);
+    BrandProfile profile;
+    profile.ApplicationName = "Caf\xE9 \x80";
+    profile.AboutText = "\x93quoted\x94";
+    TfrmAbout about(profile, w.frm.get());
+    about.show();
+    const QRect screen = about.screen()->availableGeometry();
+    EXPECT_LE((about.frameGeometry().center() - screen.center()).manhattanLength(), 1);
+    EXPECT_GT(
+        (about.frameGeometry().center() - w.frm->frameGeometry().center()).manhattanLength(), 2)
+        << "the main window is off centre, so centring on it would show here";
+    EXPECT_EQ(about.lblProductName->text(), QStringLiteral(u"Café €"));
+    EXPECT_EQ(about.memAbout->toPlainText(), QStringLiteral(u"“quoted”"));
+}
+
 TEST(AboutBox, WithoutAProfileShowsEmptyBrandValues)
 {
     BrandFolder folder;
@@ -299,15 +319,19 @@ TEST(AboutBox, WithoutAProfileShowsEmptyBrandValues)
     EXPECT_EQ(title, "About ...");
 }
 
-TEST(SampleBrand, BuildsIntoAFolderTheProgramShows)
+// The sample brand, built into a program folder by its script.
+void buildSampleBrand(const BrandFolder& folder)
 {
-    BrandFolder folder;
     const std::string source = std::getenv("LUMIVANE_SOURCE_DIR");
     const std::string tool = std::string(std::getenv("LUMIVANE_BIN_DIR")) + "/lumivane-brand";
     const auto command
         = source + "/examples/brand/build.sh " + folder.path() + " " + tool + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
+}
 
+// What the sample brand shows: its caption, welcome page, banner, links and skin.
+void expectSampleBrandShown(const BrandFolder& folder)
+{
     QApplication::setWindowIcon(QIcon());
     Window w(folder);
     auto& frm = *w.frm;
@@ -323,6 +347,30 @@ TEST(SampleBrand, BuildsIntoAFolderTheProgramShows)
     EXPECT_TRUE(qApp->styleSheet().contains("#b86b0b"));
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     QApplication::setWindowIcon(QIcon());
+}
+
+TEST(SampleBrand, BuildsIntoAFolderTheProgramShows)
+{
+    BrandFolder folder;
+    buildSampleBrand(folder);
+    expectSampleBrandShown(folder);
+}
+
+TEST(SampleBrand, ShowsFromAReadOnlyProgramFolder)
+{
+    BrandFolder folder;
+    buildSampleBrand(folder);
+    const std::filesystem::path files(folder.path());
+    const auto before = std::distance(
+        std::filesystem::directory_iterator(files), std::filesystem::directory_iterator());
+    const test::ReadOnlyFolder readOnly(folder.path());
+    if (!readOnly.made())
+        GTEST_SKIP() << readOnly.failure();
+    expectSampleBrandShown(folder);
+    EXPECT_FALSE(std::filesystem::exists(files / "dbsettings.sim"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files),
+                  std::filesystem::directory_iterator()),
+        before);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "tests/online/FakeProcessStarter.h"
 #include "tests/support/FakeMessageDialog.h"
 #include "tests/support/RawHttpServer.h"
+#include "tests/support/ReadOnlyFolder.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,8 @@ using lumivane::test::FakeMessageDialog;
 using lumivane::test::FakeProcessStarter;
 using lumivane::test::RawHttpServer;
 using lumivane::test::readFile;
+using lumivane::test::ReadOnlyFolder;
+using lumivane::test::ScopedEnvironment;
 using lumivane::test::TempDir;
 using lumivane::test::writeFile;
 
@@ -205,6 +209,32 @@ TEST_F(UpdateFixture, MissingUpdaterIsReportedAfterTheOfferIsAcceptedAlsoWhenSil
     EXPECT_EQ(dialog.shown[1].buttons, MessageButtons::Ok);
     EXPECT_TRUE(starter.started.empty());
     EXPECT_EQ(closes, 0);
+}
+
+TEST_F(UpdateFixture, InstalledCopyNamesTheNewerVersionAndLeavesItToThePackageManager)
+{
+    addUpdater();
+    TempDir runtime;
+    {
+        const ScopedEnvironment runtimeDir("XDG_RUNTIME_DIR", runtime.path().c_str());
+        const ReadOnlyFolder readOnly(folder.path().string());
+        if (!readOnly.made())
+            GTEST_SKIP() << readOnly.failure();
+        web.file = description("2.1");
+        check().run(true);
+        web.file = description("2.0");
+        check().run(false);
+    }
+    ASSERT_EQ(dialog.texts().size(), 2u);
+    EXPECT_NE(dialog.texts()[0].find("(version 2.1)"), std::string::npos) << dialog.texts()[0];
+    EXPECT_NE(dialog.texts()[0].find("package manager"), std::string::npos) << dialog.texts()[0];
+    EXPECT_EQ(dialog.shown[0].buttons, MessageButtons::Ok) << "nothing to agree to";
+    EXPECT_EQ(dialog.texts()[1], "There's no new updates for this application!");
+    EXPECT_TRUE(starter.started.empty());
+    EXPECT_EQ(closes, 0);
+    ASSERT_EQ(web.paths.size(), 2u);
+    EXPECT_EQ(std::filesystem::path(web.paths[0]).parent_path(), runtime.path());
+    EXPECT_TRUE(std::filesystem::is_empty(runtime.path())) << "the private copy is removed";
 }
 
 TEST_F(UpdateFixture, FailedDownloadOverTheNetworkRemovesAnOldDescription)

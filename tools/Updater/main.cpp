@@ -7,6 +7,8 @@
 #include "tools/Updater/UpdateInstaller.h"
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -22,6 +24,19 @@ void report(const std::string& folder, const std::string& text)
 {
     std::cerr << text << '\n';
     std::ofstream(lumivane::joinPath(folder, "updater.log"), std::ios::app) << text << '\n';
+}
+
+// LUMIVANE_UPDATER_KILL_AT_STEP=N makes the Updater kill itself (SIGKILL) after its Nth step,
+// so tests can stop it between any two steps of an install.
+lumivane::UpdateStepHook killSwitch()
+{
+    const char* at = std::getenv("LUMIVANE_UPDATER_KILL_AT_STEP");
+    if (!at)
+        return {};
+    return [target = std::atoi(at), count = 0]() mutable {
+        if (++count == target)
+            std::raise(SIGKILL);
+    };
 }
 
 } // namespace
@@ -51,6 +66,7 @@ int main(int argc, char** argv)
     lumivane::HttpClient web({}, timing);
     lumivane::UpdateInstaller installer(
         web, {folder, lumivane::builtInUpdatePublicKey(), [&] { return programEnded(); }});
+    installer.setStepHook(killSwitch());
     int status = 0;
     try {
         report(folder, "Updated to version " + installer.install(argv[1], argv[2]));
