@@ -1,6 +1,7 @@
 #include "app/FMain.h"
 
 #include "app/BannerCentring.h"
+#include "app/SettingsLocation.h"
 #include "app/SettingsPanelWidget.h"
 #include "app/StatusBarWidget.h"
 #include "app/UrlListView.h"
@@ -64,7 +65,7 @@ TfrmMain::~TfrmMain()
 
 std::string TfrmMain::configPath() const
 {
-    return joinPath(m_programFolder, "config.ini");
+    return settingsFiles(m_programFolder).save;
 }
 
 void TfrmMain::connectHandlers()
@@ -155,12 +156,14 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 void TfrmMain::LoadSettings()
 {
-    m_settings.load(IniFile(configPath()));
+    m_settings.load(IniFile(settingsFiles(m_programFolder).load));
 }
 
 void TfrmMain::SaveSettings()
 {
-    IniFile file(configPath());
+    const auto files = settingsFiles(m_programFolder);
+    prepareSettingsFolder(files);
+    IniFile file(files.save);
     m_settings.save(file);
 }
 

@@ -52,6 +52,7 @@ public:
     ~TfrmMain() override;
 
     const std::string& programFolder() const { return m_programFolder; }
+    /// The config.ini the settings are saved to (see settingsFiles).
     std::string configPath() const;
     MessageDialog& msgMain() { return *m_msgMain; }
     UrlList& urlList() { return m_list; }

@@ -3,8 +3,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumivane {
+
+struct IniEntry {
+    std::string key;
+    std::string value;
+};
 
 /// A Windows-style INI file: section and key names match without regard to
 /// case, values are trimmed and read up to 2047 characters, writing a key
@@ -23,8 +29,12 @@ public:
     /// An integer that is true when not 0.
     bool readBool(std::string_view section, std::string_view key, bool fallback) const;
 
-    /// Raises "Unable to write to <path>" when the file cannot be written.
+    /// Raises "Unable to write to <path>" when the file cannot be written; see
+    /// replaceFileContents for links, modes and read-only folders.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
+    /// Sets every key with one rewrite of the file: a failure or a kill leaves
+    /// the old file or the new one, never a mix. Raises as writeString.
+    void writeStrings(std::string_view section, const std::vector<IniEntry>& entries);
     void writeInteger(std::string_view section, std::string_view key, int value);
     void writeBool(std::string_view section, std::string_view key, bool value);
 
