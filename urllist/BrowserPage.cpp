@@ -2,6 +2,7 @@
 
 #include "snapshot/WebEngineBrowser.h"
 #include "ui/QtText.h"
+#include "urllist/DialogParts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -80,6 +81,7 @@ void BrowserPage::buildAddressBar()
     lblAddress = new QLabel(QStringLiteral("Address:"), panAddress);
     edtAddress = new QLineEdit(panAddress);
     edtAddress->setObjectName(QStringLiteral("edtAddress"));
+    edtAddress->setMaxLength(longestUrl);
     btnGo = new QPushButton(QStringLiteral("Go"), panAddress);
     btnGo->setObjectName(QStringLiteral("btnGo"));
 
