@@ -197,6 +197,8 @@ void WebEngineBrowser::loadStopped()
 
 void WebEngineBrowser::notifyLoadEnded()
 {
+    // Progress -1 marks the end of a load, which brings a gauge back to empty.
+    notify([](auto& l) { l.ProgressChange(-1, 100); });
     notify(&WebBrowserListener::DownloadComplete);
     notify(&WebBrowserListener::DocumentComplete);
 }
