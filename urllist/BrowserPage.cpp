@@ -138,7 +138,14 @@ void BrowserPage::btnBrowserRefreshClick()
 
 void BrowserPage::btnGoClick()
 {
-    m_browser->Navigate(address());
+    navigateToAddress();
+}
+
+// An empty field has nowhere to go; anything else goes to the browser as typed.
+void BrowserPage::navigateToAddress()
+{
+    if (!edtAddress->text().isEmpty())
+        m_browser->Navigate(address());
 }
 
 bool BrowserPage::eventFilter(QObject* watched, QEvent* event)
@@ -151,7 +158,7 @@ bool BrowserPage::eventFilter(QObject* watched, QEvent* event)
 void BrowserPage::edtAddressKeyPress(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        m_browser->Navigate(address());
+        navigateToAddress();
 }
 
 void BrowserPage::NavigateComplete2()
