@@ -111,6 +111,7 @@ void TfrmMain::FormShow()
     pgcPrinc->setCurrentIndex(0);
     if (!m_brand.welcomePage.empty()) {
         prfWelcome->setHtmlSource(m_brand.welcomePage);
+        bsSkinButton1->setFocus();
     } else {
         pgcPrinc->removeWidget(stsWelcome);
         delete stsWelcome;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
@@ -83,6 +84,12 @@ QWidget* TfrmMain::buildWelcomePage()
     prfWelcome = named(new HtmlViewer(page), "prfWelcome");
     bsSkinButton1 = button(page, "bsSkinButton1", "Thanks, just show me the main application");
     bsSkinButton1->setDefault(true);
+    // A default button reacts to Enter only in a dialog; this is a page of the window.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), page);
+        enter->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(enter, &QShortcut::activated, bsSkinButton1, &QPushButton::animateClick);
+    }
 
     auto* bottom = strip(page, "panWelcomeButtons", 41);
     auto* bottomLayout = new QHBoxLayout(bottom);
