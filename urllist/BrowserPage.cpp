@@ -1,6 +1,7 @@
 #include "urllist/BrowserPage.h"
 
 #include "snapshot/WebEngineBrowser.h"
+#include "ui/ExceptionReporting.h"
 #include "ui/QtText.h"
 #include "urllist/DialogParts.h"
 
@@ -142,10 +143,11 @@ void BrowserPage::btnGoClick()
 }
 
 // An empty field has nowhere to go; anything else goes to the browser as typed.
+// A refused address goes to the exception reporting, never through Qt's event loop.
 void BrowserPage::navigateToAddress()
 {
     if (!edtAddress->text().isEmpty())
-        m_browser->Navigate(address());
+        guarded([this] { m_browser->Navigate(address()); });
 }
 
 bool BrowserPage::eventFilter(QObject* watched, QEvent* event)

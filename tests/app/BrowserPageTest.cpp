@@ -38,12 +38,12 @@ protected:
             "<title>top</title><p>top</p><iframe id=f src='a.html'></iframe>");
         writeFile(site.file("a.html"), "<p>a</p>");
         writeFile(site.file("b.html"), "<p>b</p>");
-        frm.Timer1->stop();
+        frm.Timer1()->stop();
         frm.show();
-        frm.bsSkinPageControl1->setCurrentIndex(2);
+        frm.bsSkinPageControl1()->setCurrentIndex(2);
     }
 
-    BrowserPage& page() { return *frm.browserPage; }
+    BrowserPage& page() { return *frm.browserPage(); }
     std::string pageUrl(const std::string& rest) { return "file://" + site.file(rest); }
     void go(const std::string& address)
     {
@@ -79,7 +79,7 @@ TEST_F(BrowserPageTest, TheFieldAndAddUrlHoldTheAddressAsTheBrowserSendsIt)
         offered = dialog->findChild<QLineEdit*>(QStringLiteral("edtURL"))->text();
         dialog->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
     });
-    frm.btnAddURL->click();
+    frm.btnAddURL()->click();
     EXPECT_EQ(offered, toQt(encoded));
     ASSERT_EQ(frm.urlList().count(), 1u);
     EXPECT_EQ(frm.urlList().row(0).url, encoded);

@@ -43,7 +43,7 @@ TEST(MainWindowGauge, MovesDuringALoadAndIsEmptyOnceItEnds)
     TempDir program;
     TempDir out;
     TfrmMain frm(program.path().string(), std::make_unique<test::FakeMessageDialog>());
-    frm.Timer1->stop();
+    frm.Timer1()->stop();
     QProgressBar* gauge = frm.statusBar().MainGauge;
     std::vector<int> shown;
     QObject::connect(
@@ -60,9 +60,9 @@ TEST(MainWindowGauge, MovesDuringALoadAndIsEmptyOnceItEnds)
     frm.urlList().append(UrlRow {"1", "text", examplePage("text.html"), status::pending, false});
     frm.urlList().setSelected(0, true);
     shown.clear();
-    frm.btnStart->click();
+    frm.btnStart()->click();
     ASSERT_TRUE(waitFor(
-        [&] { return frm.urlList().row(0).status == status::success && !frm.Timer2->isActive(); },
+        [&] { return frm.urlList().row(0).status == status::success && !frm.Timer2()->isActive(); },
         loadTimeoutMs))
         << frm.urlList().row(0).status;
     ASSERT_FALSE(shown.empty());
@@ -94,8 +94,8 @@ TEST(UrlListHeader, TheSortMarkIsItsOnlyPictureLeftOfTheTextUpForAscending)
     frm.show();
     for (const char* number : {"9", "10"})
         frm.urlList().append(UrlRow {number, "id", "http://a", status::pending, false});
-    auto& header = *frm.lvwItems->horizontalHeader();
-    const auto* model = frm.lvwItems->model();
+    auto& header = *frm.lvwItems()->horizontalHeader();
+    const auto* model = frm.lvwItems()->model();
     const auto picture = [&](int section) {
         return model->headerData(section, Qt::Horizontal, Qt::DecorationRole);
     };

@@ -81,7 +81,7 @@ TEST_F(SettingsLocation, DesktopProgramInAReadOnlyFolderSavesUnderTheUsersConfig
     {
         TfrmMain frm(program, std::make_unique<test::FakeMessageDialog>());
         frm.show();
-        EXPECT_EQ(frm.settingsPanel->speThumbY->value(), 123) << "starting values";
+        EXPECT_EQ(frm.settingsPanel()->speThumbY->value(), 123) << "starting values";
         frm.settings().setFolder("/pictures");
         frm.close();
         EXPECT_EQ(frm.configPath(), own);

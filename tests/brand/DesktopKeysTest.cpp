@@ -27,13 +27,14 @@ TEST(WelcomePage, EnterPressesItsButtonWhereverTheFocusIs)
         TfrmMain frm(folder.path(), std::make_unique<test::FakeMessageDialog>());
         frm.show();
         QApplication::setActiveWindow(&frm);
-        ASSERT_EQ(frm.pgcPrinc->currentWidget(), frm.stsWelcome);
-        EXPECT_TRUE(frm.bsSkinButton1->hasFocus());
+        ASSERT_EQ(frm.pgcPrinc()->currentWidget(), frm.stsWelcome());
+        EXPECT_TRUE(frm.bsSkinButton1()->hasFocus());
         if (onViewer)
-            frm.prfWelcome->setFocus();
+            frm.prfWelcome()->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        EXPECT_TRUE(test::waitFor([&] { return frm.pgcPrinc->currentWidget() == frm.stsMain; }));
-        EXPECT_TRUE(frm.Timer1->isActive());
+        EXPECT_TRUE(
+            test::waitFor([&] { return frm.pgcPrinc()->currentWidget() == frm.stsMain(); }));
+        EXPECT_TRUE(frm.Timer1()->isActive());
         qApp->setStyleSheet({});
     }
 }
@@ -53,7 +54,7 @@ TEST(AboutBox, HasNoBorderIconsAndKeepsItsSize)
         maximum = about->maximumSize();
         about->accept();
     });
-    frm.btnAbout->click();
+    frm.btnAbout()->click();
     EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << "only the hints given are shown";
     for (const auto icon : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
              Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint, Qt::WindowContextHelpButtonHint})
