@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumivane {
@@ -46,8 +47,12 @@ SettingsFiles settingsFiles(const std::string& programFolder)
 
 void prepareSettingsFolder(const SettingsFiles& files)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(files.save).parent_path(), ignored);
+    // Folders made for the user's settings are the user's alone.
+    std::filesystem::path made;
+    for (const auto& part : std::filesystem::path(files.save).parent_path()) {
+        made /= part;
+        ::mkdir(made.c_str(), 0700);
+    }
 }
 
 } // namespace lumivane

@@ -16,7 +16,7 @@ struct SettingsFiles {
 /// folder's config.ini gives the starting values.
 SettingsFiles settingsFiles(const std::string& programFolder);
 
-/// Makes the folder the settings are saved in; a failure shows at the save.
+/// Makes the folder the settings are saved in (mode 0700); a failure shows at the save.
 void prepareSettingsFolder(const SettingsFiles& files);
 
 } // namespace lumivane

@@ -87,6 +87,9 @@ TEST_F(SettingsLocation, DesktopProgramInAReadOnlyFolderSavesUnderTheUsersConfig
         EXPECT_EQ(frm.configPath(), own);
     }
     EXPECT_EQ(readFile(program + "/config.ini"), shipped);
+    struct stat folder { };
+    ASSERT_EQ(stat((config + "/lumivane").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u) << "the user's settings folder is private";
     const auto saved = readFile(own);
     EXPECT_NE(saved.find("Folder=/pictures\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("ThumbY=123\r\n"), std::string::npos) << saved;
