@@ -42,8 +42,8 @@ private:
 };
 
 // The file a write through `path` lands in: links are followed, relative ones
-// from the folder of the link. A loop is left to the open, which fails.
-fs::path finalTarget(const fs::path& path)
+// from the folder of the link. A loop of links has no such file.
+std::optional<fs::path> finalTarget(const fs::path& path)
 {
     fs::path current = path;
     for (int hop = 0; hop < 40; ++hop) {
@@ -52,10 +52,10 @@ fs::path finalTarget(const fs::path& path)
             return current;
         const fs::path next = fs::read_symlink(current, error);
         if (error)
-            return current;
+            return std::nullopt;
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
-    return current;
+    return std::nullopt;
 }
 
 bool writeAllAt(int fd, std::string_view bytes)
@@ -137,7 +137,10 @@ bool rewriteInPlace(const fs::path& target, std::string_view bytes)
 
 void replaceFileContents(const std::string& path, std::string_view bytes)
 {
-    const fs::path target = finalTarget(path);
+    const auto found = finalTarget(path);
+    if (!found)
+        throw Error("Unable to write to " + path);
+    const fs::path& target = *found;
     struct stat old;
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists

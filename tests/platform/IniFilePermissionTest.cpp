@@ -99,3 +99,20 @@ TEST(IniFileWriting, NewFileInAReadOnlyFolderFailsAndMakesNothing)
     ::chmod(dir.path().c_str(), 0755);
     EXPECT_FALSE(fs::exists(path));
 }
+
+TEST(IniFileWriting, DanglingLinkGetsItsTargetAndALoopOfLinksFails)
+{
+    TempDir dir;
+    const auto dangling = dir.file("config.ini");
+    fs::create_symlink("settings/real.ini", dangling);
+    fs::create_directory(dir.file("settings"));
+    IniFile(dangling).writeString("Settings", "Folder", "x");
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_EQ(readFile(dir.file("settings/real.ini")), "[Settings]\r\nFolder=x\r\n");
+
+    const auto loop = dir.file("loop.ini");
+    fs::create_symlink("loop.ini", loop);
+    IniFile ini(loop);
+    EXPECT_THROW(ini.writeString("Settings", "Folder", "x"), Error);
+    EXPECT_TRUE(fs::is_symlink(loop)) << "the link is not replaced by a plain file";
+}
