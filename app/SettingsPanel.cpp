@@ -89,14 +89,13 @@ void SettingsPanel::load(const IniFile& file)
 
 void SettingsPanel::save(IniFile& file) const
 {
-    file.writeString(section, "Folder", m_folder);
-    file.writeInteger(section, "BrowserX", m_browserX);
-    file.writeInteger(section, "BrowserY", m_browserY);
-    file.writeInteger(section, "ThumbX", m_thumbX);
-    file.writeInteger(section, "ThumbY", m_thumbY);
-    file.writeBool(section, "KeepAspectRatio", m_keepAspectRatio);
-    file.writeBool(section, "Skip", m_skip);
-    file.writeInteger(section, "LinkType", m_linkType);
+    const auto number = [](int value) { return std::to_string(value); };
+    const auto flag = [](bool value) { return std::string(value ? "1" : "0"); };
+    file.writeStrings(section,
+        {{"Folder", m_folder}, {"BrowserX", number(m_browserX)}, {"BrowserY", number(m_browserY)},
+            {"ThumbX", number(m_thumbX)}, {"ThumbY", number(m_thumbY)},
+            {"KeepAspectRatio", flag(m_keepAspectRatio)}, {"Skip", flag(m_skip)},
+            {"LinkType", number(m_linkType)}});
 }
 
 void SettingsPanel::recomputeThumbY()

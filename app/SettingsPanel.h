@@ -61,7 +61,8 @@ public:
     void setExt(std::string ext);
 
     void load(const IniFile& file);
-    /// Raises "Unable to write to <path>"; keys after the failing one are not written.
+    /// Writes every key with one rewrite of the file; raises "Unable to write to <path>",
+    /// and then the file keeps its old values.
     void save(IniFile& file) const;
 
 private:

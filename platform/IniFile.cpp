@@ -2,9 +2,9 @@
 
 #include "platform/AsciiCase.h"
 #include "platform/Error.h"
+#include "platform/FileReplace.h"
 #include "platform/TrimBlanks.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -101,21 +101,24 @@ Position locate(
 
 void writeLines(const std::string& path, const std::vector<std::string>& lines)
 {
-    // A whole new file renamed over the old one: a failed write loses nothing.
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const auto& line : lines)
-            out << line << "\r\n";
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            throw Error("Unable to write to " + path);
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        throw Error("Unable to write to " + path);
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\r\n";
+    replaceFileContents(path, text);
+}
+
+void setKey(std::vector<std::string>& lines, std::string_view section, std::string_view key,
+    std::string_view value)
+{
+    const auto found = locate(lines, section, key);
+    std::string line = std::string(key) + "=" + std::string(value);
+    if (found.key) {
+        lines[*found.key] = std::move(line);
+    } else if (found.section) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(found.sectionEnd), line);
+    } else {
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(std::move(line));
     }
 }
 
@@ -150,17 +153,14 @@ bool IniFile::readBool(std::string_view section, std::string_view key, bool fall
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
+    writeStrings(section, {{std::string(key), std::string(value)}});
+}
+
+void IniFile::writeStrings(std::string_view section, const std::vector<IniEntry>& entries)
+{
     auto lines = readLinesForWriting(m_path);
-    const auto found = locate(lines, section, key);
-    std::string line = std::string(key) + "=" + std::string(value);
-    if (found.key) {
-        lines[*found.key] = std::move(line);
-    } else if (found.section) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(found.sectionEnd), line);
-    } else {
-        lines.push_back("[" + std::string(section) + "]");
-        lines.push_back(std::move(line));
-    }
+    for (const auto& entry : entries)
+        setKey(lines, section, entry.key, entry.value);
     writeLines(m_path, lines);
 }
 

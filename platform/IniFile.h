@@ -5,8 +5,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumivane {
+
+struct IniEntry {
+    std::string key;
+    std::string value;
+};
 
 /// A Windows-style INI file, read as IniContents describes; writing a key
 /// replaces its line in place (or adds it) and keeps every other line.
@@ -28,8 +34,12 @@ public:
     /// An integer that is true when not 0.
     bool readBool(std::string_view section, std::string_view key, bool fallback) const;
 
-    /// Raises "Unable to write to <path>" when the file cannot be written.
+    /// Raises "Unable to write to <path>" when the file cannot be written; see
+    /// replaceFileContents for links, modes and read-only folders.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
+    /// Sets every key with one rewrite of the file: a failure or a kill leaves
+    /// the old file or the new one, never a mix. Raises as writeString.
+    void writeStrings(std::string_view section, const std::vector<IniEntry>& entries);
     void writeInteger(std::string_view section, std::string_view key, int value);
     void writeBool(std::string_view section, std::string_view key, bool value);
 

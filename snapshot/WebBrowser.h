@@ -16,7 +16,7 @@ public:
     /// A navigation of the page failed, HTTP error statuses included.
     virtual void NavigateError() { }
     virtual void ProgressChange(int /*progress*/, int /*progressMax*/) { }
-    /// The top-level location changed.
+    /// A navigation arrived, a frame's included; LocationURL tells where the page is.
     virtual void NavigateComplete2() { }
     virtual void DocumentComplete() { }
     virtual void DownloadComplete() { }

@@ -52,11 +52,18 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
     : QObject(view)
     , m_view(view)
     , m_page(new WebEnginePage(unattended, view))
+    , m_unattended(unattended)
     , m_watcher(new PaintWatcher(view))
     , m_document(std::make_unique<ViewDocument>(view))
 {
     m_view->setPage(m_page);
-    m_page->setNavigationObserver([this] { notify(&WebBrowserListener::BeforeNavigate2); });
+    m_page->setNavigationObserver([this](bool mainFrame) {
+        notify(&WebBrowserListener::BeforeNavigate2);
+        // The engine tells of no frame's arrival; the top-level location a
+        // frame leaves unchanged is reported as its navigation starts.
+        if (!mainFrame)
+            notify(&WebBrowserListener::NavigateComplete2);
+    });
     m_startTimeout.setSingleShot(true);
     m_startTimeout.setInterval(startTimeoutMs);
     connect(&m_startTimeout, &QTimer::timeout, this, [this] { finishNavigation(true); });
@@ -80,8 +87,14 @@ void WebEngineBrowser::Navigate(const std::string& url)
     const QUrl target = QUrl::fromUserInput(text);
     if (!target.isValid() || text.trimmed().isEmpty())
         throw Error("Cannot navigate to \"" + url + "\": it is not an address");
+    const bool script = target.scheme() == QLatin1String("javascript");
+    if (script && !m_unattended) {
+        // The page shown runs it, as a browser's address bar does; no load follows.
+        m_page->load(target);
+        return;
+    }
     beginNavigation();
-    if (target.scheme() == QLatin1String("javascript")) {
+    if (script) {
         // Script addresses load no page; running one would change the page
         // shown and leave a capture of the previous row's page.
         QTimer::singleShot(0, this, [this, navigation = m_navigation] {
@@ -142,7 +155,8 @@ int WebEngineBrowser::ReadyState() const
 
 std::string WebEngineBrowser::LocationURL() const
 {
-    return fromQt(m_page->url().toString());
+    // As the engine sends it: percent-encoded, never decoded to spaces or raw UTF-8.
+    return fromQt(m_page->url().toString(QUrl::FullyEncoded));
 }
 
 bool WebEngineBrowser::Busy() const
@@ -197,6 +211,8 @@ void WebEngineBrowser::loadStopped()
 
 void WebEngineBrowser::notifyLoadEnded()
 {
+    // Progress -1 marks the end of a load, which brings a gauge back to empty.
+    notify([](auto& l) { l.ProgressChange(-1, 100); });
     notify(&WebBrowserListener::DownloadComplete);
     notify(&WebBrowserListener::DocumentComplete);
 }

@@ -61,6 +61,7 @@ private:
 
     QWebEngineView* m_view;
     WebEnginePage* m_page;
+    bool m_unattended;
     PaintWatcher* m_watcher;
     std::unique_ptr<WebDocument> m_document;
     QTimer m_startTimeout;

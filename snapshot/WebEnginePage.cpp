@@ -16,15 +16,15 @@ WebEnginePage::WebEnginePage(bool unattended, QObject* parent)
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebEnginePage::denyFeature);
 }
 
-void WebEnginePage::setNavigationObserver(std::function<void()> observer)
+void WebEnginePage::setNavigationObserver(std::function<void(bool mainFrame)> observer)
 {
     m_navigationObserver = std::move(observer);
 }
 
-bool WebEnginePage::acceptNavigationRequest(const QUrl&, NavigationType, bool)
+bool WebEnginePage::acceptNavigationRequest(const QUrl&, NavigationType, bool isMainFrame)
 {
     if (m_navigationObserver)
-        m_navigationObserver();
+        m_navigationObserver(isMainFrame);
     return true;
 }
 

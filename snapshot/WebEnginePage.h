@@ -15,7 +15,8 @@ class WebEnginePage : public QWebEnginePage {
 public:
     WebEnginePage(bool unattended, QObject* parent);
 
-    void setNavigationObserver(std::function<void()> observer);
+    /// Told of each navigation request; the flag is false for a frame's.
+    void setNavigationObserver(std::function<void(bool mainFrame)> observer);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -31,7 +32,7 @@ private:
     void denyFeature(const QUrl& origin, Feature feature);
 
     bool m_unattended;
-    std::function<void()> m_navigationObserver;
+    std::function<void(bool mainFrame)> m_navigationObserver;
 };
 
 } // namespace lumivane

@@ -42,7 +42,7 @@ struct Window {
         auto fake = std::make_unique<FakeMessageDialog>();
         dialog = fake.get();
         frm = std::make_unique<TfrmMain>(programFolder.path().string(), std::move(fake));
-        frm->Timer1->stop();
+        frm->Timer1()->stop();
         frm->show();
         frm->settings().setFolder(out.path().string());
         frm->settings().setSkip(false);
@@ -56,7 +56,7 @@ struct Window {
     std::string statusOf(std::size_t index) const { return frm->urlList().row(index).status; }
     bool runOver() const
     {
-        return !frm->Timer2->isActive() && frm->snapshotRun().runner().currentRow() == -1;
+        return !frm->Timer2()->isActive() && frm->snapshotRun().runner().currentRow() == -1;
     }
     std::string panel(QLabel* label) const { return fromQt(label->text()); }
 
@@ -81,9 +81,9 @@ TEST(MainWindowRun, ARunCapturesTheGoodPagesAndMarksTheFailedOne)
     w.addRow("gone", server.url("/missing"));
     w.addRow("blue", server.url("/colour/0000ff"));
 
-    w.frm->btnStart->click();
-    EXPECT_EQ(w.frm->bsSkinPageControl1->currentIndex(), 1);
-    EXPECT_TRUE(w.frm->Timer2->isActive());
+    w.frm->btnStart()->click();
+    EXPECT_EQ(w.frm->bsSkinPageControl1()->currentIndex(), 1);
+    EXPECT_TRUE(w.frm->Timer2()->isActive());
     ASSERT_TRUE(waitFor([&] { return w.runOver(); }, runTimeoutMs));
 
     EXPECT_EQ(w.statusOf(0), status::success);
@@ -107,7 +107,7 @@ TEST(MainWindowRun, ARunCapturesTheGoodPagesAndMarksTheFailedOne)
     EXPECT_EQ(w.panel(bar.stpDone), "Done: 3");
     EXPECT_EQ(w.panel(bar.stpSuccess), "Success: 2");
     EXPECT_EQ(w.panel(bar.stpError), "Errors: 1");
-    EXPECT_EQ(w.frm->bsSkinPageControl1->currentIndex(), 0);
+    EXPECT_EQ(w.frm->bsSkinPageControl1()->currentIndex(), 0);
     EXPECT_TRUE(w.dialog->shown.empty());
 }
 
@@ -122,9 +122,9 @@ TEST(MainWindowRun, ABlankLineOfAListFileIsAnErrorRowBetweenTwoCapturedOnes)
     loadListFile(w.frm->urlList(), w.frm->statusBar(), list, ListFormat::oneUrlPerLine, 0);
     ASSERT_EQ(w.frm->urlList().count(), 3u);
     ASSERT_EQ(w.frm->urlList().row(1).url, "");
-    w.frm->btnSelectAll->click();
+    w.frm->btnSelectAll()->click();
 
-    w.frm->btnStart->click();
+    w.frm->btnStart()->click();
     ASSERT_TRUE(waitFor([&] { return w.runOver(); }, runTimeoutMs));
     EXPECT_EQ(w.statusOf(0), status::success);
     EXPECT_EQ(w.statusOf(1), status::error);
@@ -156,10 +156,10 @@ TEST(MainWindowRun, SortingDuringARunKeepsEachPageWithItsRow)
         const auto rgb = QColor(row.colour).name().mid(1);
         w.addRow(row.id, server.url("/colour/" + fromQt(rgb)));
     }
-    w.frm->btnStart->click();
+    w.frm->btnStart()->click();
     ASSERT_TRUE(waitFor([&] { return w.statusOf(0) == status::downloading; }, runTimeoutMs));
     // Ascending by URL puts the loading "red" row last.
-    emit w.frm->lvwItems->horizontalHeader()->sectionClicked(2);
+    emit w.frm->lvwItems()->horizontalHeader()->sectionClicked(2);
     ASSERT_EQ(w.frm->urlList().row(2).id, "red");
     ASSERT_TRUE(waitFor([&] { return w.runOver(); }, runTimeoutMs));
 
@@ -182,11 +182,11 @@ TEST(MainWindowRun, StopEndsAPageThatNeverFinishes)
     LocalServer server;
     Window w;
     w.addRow("slow", server.url("/hang"));
-    w.frm->btnStart->click();
+    w.frm->btnStart()->click();
     ASSERT_TRUE(waitFor([&] { return w.statusOf(0) == status::downloading; }, runTimeoutMs));
-    w.frm->btnStop->click();
+    w.frm->btnStop()->click();
     EXPECT_EQ(w.statusOf(0), status::pending);
-    EXPECT_FALSE(w.frm->Timer2->isActive());
+    EXPECT_FALSE(w.frm->Timer2()->isActive());
 }
 
 TEST(MainWindowRun, AFailedCaptureIsReportedAndALaterStartGoesOn)
@@ -200,16 +200,16 @@ TEST(MainWindowRun, AFailedCaptureIsReportedAndALaterStartGoesOn)
     const auto missing = (w.out.path() / "gone").string();
     std::filesystem::create_directory(missing);
     w.frm->settings().setFolder(missing);
-    w.frm->btnStart->click();
+    w.frm->btnStart()->click();
     std::filesystem::remove(missing);
     ASSERT_TRUE(waitFor([&] { return !reports.messages.empty(); }, runTimeoutMs));
     EXPECT_NE(reports.messages.front().find("Cannot create file"), std::string::npos);
-    EXPECT_FALSE(w.frm->Timer2->isActive());
+    EXPECT_FALSE(w.frm->Timer2()->isActive());
     EXPECT_EQ(w.statusOf(1), status::pending);
 
     w.frm->settings().setFolder(w.out.path().string());
     w.frm->urlList().setSelected(0, false);
-    w.frm->btnStart->click();
+    w.frm->btnStart()->click();
     ASSERT_TRUE(waitFor([&] { return w.runOver(); }, runTimeoutMs));
     EXPECT_EQ(w.statusOf(1), status::success);
     EXPECT_TRUE(std::filesystem::exists(w.out.file("b.jpg")));
@@ -223,7 +223,7 @@ TEST(MainWindowRun, TheOfflineExampleSiteRunsWithoutANetwork)
     const char* pages[] = {"text", "images", "table", "tall", "iframe"};
     for (const char* page : pages)
         w.addRow(page, "file://" + site + page + ".html");
-    w.frm->btnStart->click();
+    w.frm->btnStart()->click();
     ASSERT_TRUE(waitFor([&] { return w.runOver(); }, runTimeoutMs));
     for (std::size_t i = 0; i < std::size(pages); ++i) {
         SCOPED_TRACE(pages[i]);
@@ -239,8 +239,8 @@ TEST(MainWindowRun, TheBrowserPageFollowsItsAddressAndFeedsAddUrl)
 {
     LocalServer server;
     Window w;
-    auto* page = w.frm->browserPage;
-    w.frm->bsSkinPageControl1->setCurrentIndex(2);
+    auto* page = w.frm->browserPage();
+    w.frm->bsSkinPageControl1()->setCurrentIndex(2);
     // Back with an empty history does nothing and says nothing.
     page->btnBrowserBack->click();
     page->btnBrowserStop->click();
@@ -273,7 +273,7 @@ TEST(MainWindowRun, TheBrowserPageFollowsItsAddressAndFeedsAddUrl)
             dialog->reject();
         }
     });
-    w.frm->btnAddURL->click();
+    w.frm->btnAddURL()->click();
     EXPECT_EQ(shown, url);
 }
 
@@ -281,8 +281,8 @@ TEST(MainWindowRun, AnAddressTheBrowserPageCannotTakeGoesToTheExceptionReporting
 {
     Window w;
     ReportRecorder reports;
-    auto* page = w.frm->browserPage;
-    w.frm->bsSkinPageControl1->setCurrentIndex(2);
+    auto* page = w.frm->browserPage();
+    w.frm->bsSkinPageControl1()->setCurrentIndex(2);
     page->edtAddress->setText(QStringLiteral("   "));
     // As a user's click and key arrive: through the application's event delivery.
     const QPointF centre = QRectF(page->btnGo->rect()).center();

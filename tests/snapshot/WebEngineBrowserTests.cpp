@@ -75,7 +75,7 @@ TEST_F(WebEngineBrowserTest, APageLoadsReportsItsEventsAndIsReadyOncePainted)
     EXPECT_FALSE(browser().Busy());
     EXPECT_GE(log.beforeNavigate, 1);
     EXPECT_EQ(log.errors, 0);
-    EXPECT_EQ(log.lastProgress, 100);
+    EXPECT_EQ(log.lastProgress, -1) << "the end of a load";
     EXPECT_EQ(log.lastProgressMax, 100);
     EXPECT_GE(log.navigateComplete, 1);
     EXPECT_EQ(log.documentComplete, 1);
