@@ -9,6 +9,8 @@ packages=(
     libjpeg62-turbo-dev libgif-dev libssl-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     xvfb xauth fonts-dejavu-core php-cli openssl python3-pil
+    7zip
+    clang libclang-rt-14-dev clang-format clang-tidy
 )
 
 missing=()
