@@ -10,6 +10,8 @@ packages=(
     libjpeg62-turbo-dev libgif-dev libpng-dev libwebp-dev libssl-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libpsl-dev
     xvfb xauth fonts-dejavu-core php-cli openssl python3-pil
+    7zip
+    clang libclang-rt-14-dev clang-format clang-tidy
 )
 case "${1:-}" in
     "") ;;

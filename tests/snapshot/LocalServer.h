@@ -1,8 +1,7 @@
 #pragma once
 
 #include "LoopbackServer.h"
-
-#include <functional>
+#include "tests/support/WaitFor.h"
 
 namespace lumivane::test {
 
@@ -16,8 +15,5 @@ class LocalServer : public LoopbackServer {
 public:
     LocalServer();
 };
-
-/// Pumps events until the condition holds or the time is over.
-bool waitFor(const std::function<bool()>& condition, int timeoutMs);
 
 } // namespace lumivane::test

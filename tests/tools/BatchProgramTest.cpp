@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 namespace lumivane::test {
 namespace {
@@ -41,9 +45,24 @@ protected:
 
 TEST(TestSite, StopsEvenRightAfterItStarted)
 {
-    // A test that ends at once must not hang in the site's destructor.
-    for (int i = 0; i < 20; ++i)
-        TestSite site;
+    // A test that ends at once must not hang in the site's destructor. The sites come and go
+    // on a thread of their own, so a hang fails this test instead of holding up the suite.
+    auto urls = std::make_shared<std::promise<std::vector<std::string>>>();
+    std::future<std::vector<std::string>> stopped = urls->get_future();
+    std::thread([urls] {
+        std::vector<std::string> seen;
+        for (int i = 0; i < 20; ++i) {
+            TestSite site;
+            seen.push_back(site.url("/page/ff0000"));
+        }
+        urls->set_value(seen);
+    }).detach();
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    for (const std::string& url : stopped.get()) {
+        httplib::Client client(url.substr(0, url.find('/', 7)));
+        EXPECT_EQ(client.Get("/page/ff0000").error(), httplib::Error::Connection)
+            << url << " still answers after its site stopped";
+    }
 }
 
 TEST_F(BatchProgramTest, GoodPagesGetThumbnailsAndBadOnesAnErrorWithItsReason)

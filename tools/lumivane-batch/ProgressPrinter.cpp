@@ -78,7 +78,7 @@ void ProgressPrinter::finish(const RunCounters& counters)
 std::string ProgressPrinter::statusLine(const RunCounters& counters) const
 {
     const double elapsed = m_clock() - m_started;
-    const double rate = elapsed > 0 ? m_loaded / elapsed : 0;
+    const double rate = elapsed > 0 ? static_cast<double>(m_loaded) / elapsed : 0;
     char rateText[32];
     std::snprintf(rateText, sizeof rateText, "%.1f pages/s", rate);
     std::string line = doneOfTotal(counters.done) + "  success " + std::to_string(counters.success)
