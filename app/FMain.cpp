@@ -1,6 +1,8 @@
 #include "app/FMain.h"
 
 #include "app/BannerCentring.h"
+#include "app/MainControls.h"
+#include "app/SettingsLocation.h"
 #include "app/SettingsPanelWidget.h"
 #include "app/StatusBarWidget.h"
 #include "app/UrlListView.h"
@@ -34,6 +36,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -47,12 +50,45 @@ TfrmMain::TfrmMain(
     , m_msgMain(dialog ? std::move(dialog) : std::make_unique<SkinMessageDialog>(this))
     , m_random(random ? std::move(random) : systemRandomIndex())
     , m_openBrowser(OpenInDefaultBrowser)
+    , m_pgcPrinc(named(new QStackedWidget(this), "pgcPrinc"))
+    , m_stsWelcome(named(new QWidget(this), "stsWelcome"))
+    , m_prfWelcome(named(new HtmlViewer(this), "prfWelcome"))
+    , m_bsSkinButton1(button(this, "bsSkinButton1", "Thanks, just show me the main application"))
+    , m_stsMain(named(new QWidget(this), "stsMain"))
+    , m_btnMakeMoney(button(this, "btnMakeMoney", "Make Money"))
+    , m_btnAbout(button(this, "btnAbout", "About"))
+    , m_btnNews(iconButton(this, "btnNews", "Check News", QStyle::SP_MessageBoxInformation))
+    , m_btnUpdate(iconButton(this, "btnUpdate", "Check Updates", QStyle::SP_BrowserReload))
+    , m_btnHelp(iconButton(this, "btnHelp", "Help", QStyle::SP_DialogHelpButton))
+    , m_panBanner(strip(this, "panBanner", 65))
+    , m_imgBanner(named(new PictureControl(m_panBanner), "imgBanner"))
+    , m_gifBanner(named(new GifControl(m_panBanner), "gifBanner"))
+    , m_btnAddURL(button(this, "btnAddURL", "Add URL"))
+    , m_btnImport(button(this, "btnImport", "Import"))
+    , m_btnExport(button(this, "btnExport", "Export"))
+    , m_btnStart(button(this, "btnStart", "Start"))
+    , m_btnStop(button(this, "btnStop", "Stop"))
+    , m_settingsPanel(named(new SettingsPanelWidget(m_settings, this), "panSettings"))
+    , m_bsSkinPageControl1(named(new QTabWidget(this), "bsSkinPageControl1"))
+    , m_lvwItems(new UrlListView(m_list, this))
+    , m_btnSelectAll(button(this, "btnSelectAll", "Select All"))
+    , m_btnClearSelection(button(this, "btnClearSelection", "Clear Selection"))
+    , m_btnDeleteSelected(button(this, "btnDeleteSelected", "Delete Selected"))
+    , m_sbxSnapshotBrowser(named(new QScrollArea(this), "sbxSnapshotBrowser"))
+    , m_stsBrowserPage(named(new QWidget(this), "stsBrowser"))
+    , m_browserPage(new BrowserPage([this] { UpdateCounters(); }, this))
+    , m_panLinks(strip(this, "panLinks", 36))
+    , m_lblLink1URL(named(new LinkLabel(m_panLinks), "lblLink1URL"))
+    , m_lblLink2URL(named(new LinkLabel(m_panLinks), "lblLink2URL"))
+    , m_statusBar(named(new StatusBarWidget(this), "panStatus"))
+    , m_Timer1(timer(this, "Timer1", 2000))
+    , m_Timer2(timer(this, "Timer2", 1000))
 {
     buildWindow();
     buildSnapshotEngine();
     const auto news = [this]() -> std::vector<std::string>& { return newsList(); };
     m_online = std::make_unique<OnlineCommands>(
-        OnlineCommands::MainWindow {this, btnNews, *m_msgMain, m_programFolder, m_brand, news});
+        OnlineCommands::MainWindow {this, m_btnNews, *m_msgMain, m_programFolder, m_brand, news});
     connectHandlers();
     FormCreate();
 }
@@ -64,63 +100,64 @@ TfrmMain::~TfrmMain()
 
 std::string TfrmMain::configPath() const
 {
-    return joinPath(m_programFolder, "config.ini");
+    return settingsFiles(m_programFolder).save;
 }
 
 void TfrmMain::connectHandlers()
 {
-    connect(bsSkinButton1, &QPushButton::clicked, this, &TfrmMain::bsSkinButton1Click);
-    connect(imgBanner, &PictureControl::clicked, this, &TfrmMain::imgBannerClick);
-    connect(gifBanner, &GifControl::clicked, this, &TfrmMain::gifBannerClick);
-    connect(btnSelectAll, &QPushButton::clicked, this, &TfrmMain::btnSelectAllClick);
-    connect(btnClearSelection, &QPushButton::clicked, this, &TfrmMain::btnClearSelectionClick);
-    connect(btnDeleteSelected, &QPushButton::clicked, this, &TfrmMain::btnDeleteSelectedClick);
-    connect(btnImport, &QPushButton::clicked, this, &TfrmMain::btnImportClick);
-    connect(btnExport, &QPushButton::clicked, this, &TfrmMain::btnExportClick);
-    connect(btnAddURL, &QPushButton::clicked, this, &TfrmMain::btnAddURLClick);
-    connect(btnStart, &QPushButton::clicked, this, &TfrmMain::btnStartClick);
-    connect(btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
-    connect(btnMakeMoney, &QPushButton::clicked, this, &TfrmMain::btnMakeMoneyClick);
-    connect(btnAbout, &QPushButton::clicked, this, &TfrmMain::btnAboutClick);
-    connect(btnNews, &QToolButton::clicked, this, &TfrmMain::btnNewsClick);
-    connect(btnUpdate, &QToolButton::clicked, this, &TfrmMain::btnUpdateClick);
-    connect(btnHelp, &QToolButton::clicked, this, &TfrmMain::btnHelpClick);
-    connect(Timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
-    connect(Timer2, &QTimer::timeout, this, &TfrmMain::Timer2Timer);
+    connect(m_bsSkinButton1, &QPushButton::clicked, this, &TfrmMain::bsSkinButton1Click);
+    connect(m_imgBanner, &PictureControl::clicked, this, &TfrmMain::imgBannerClick);
+    connect(m_gifBanner, &GifControl::clicked, this, &TfrmMain::gifBannerClick);
+    connect(m_btnSelectAll, &QPushButton::clicked, this, &TfrmMain::btnSelectAllClick);
+    connect(m_btnClearSelection, &QPushButton::clicked, this, &TfrmMain::btnClearSelectionClick);
+    connect(m_btnDeleteSelected, &QPushButton::clicked, this, &TfrmMain::btnDeleteSelectedClick);
+    connect(m_btnImport, &QPushButton::clicked, this, &TfrmMain::btnImportClick);
+    connect(m_btnExport, &QPushButton::clicked, this, &TfrmMain::btnExportClick);
+    connect(m_btnAddURL, &QPushButton::clicked, this, &TfrmMain::btnAddURLClick);
+    connect(m_btnStart, &QPushButton::clicked, this, &TfrmMain::btnStartClick);
+    connect(m_btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
+    connect(m_btnMakeMoney, &QPushButton::clicked, this, &TfrmMain::btnMakeMoneyClick);
+    connect(m_btnAbout, &QPushButton::clicked, this, &TfrmMain::btnAboutClick);
+    connect(m_btnNews, &QToolButton::clicked, this, &TfrmMain::btnNewsClick);
+    connect(m_btnUpdate, &QToolButton::clicked, this, &TfrmMain::btnUpdateClick);
+    connect(m_btnHelp, &QToolButton::clicked, this, &TfrmMain::btnHelpClick);
+    connect(m_Timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
+    connect(m_Timer2, &QTimer::timeout, this, &TfrmMain::Timer2Timer);
 }
 
 void TfrmMain::FormCreate()
 {
-    gifBanner->setGeometry(imgBanner->geometry());
+    m_gifBanner->setGeometry(m_imgBanner->geometry());
     LoadBrandProfile();
     if (m_brand.welcomePage.empty())
-        Timer1->start();
+        m_Timer1->start();
     m_newsList = std::make_unique<std::vector<std::string>>();
     LoadSettings();
-    Timer2->stop();
+    m_Timer2->stop();
 }
 
 void TfrmMain::FormShow()
 {
     // Visiting every page once lays each out before it is first needed.
-    for (int i = 0; i < pgcPrinc->count(); ++i) {
-        pgcPrinc->setCurrentIndex(i);
+    for (int i = 0; i < m_pgcPrinc->count(); ++i) {
+        m_pgcPrinc->setCurrentIndex(i);
         QApplication::processEvents();
     }
-    pgcPrinc->setCurrentIndex(0);
+    m_pgcPrinc->setCurrentIndex(0);
     if (!m_brand.welcomePage.empty()) {
-        prfWelcome->setHtmlSource(m_brand.welcomePage);
+        m_prfWelcome->setHtmlSource(m_brand.welcomePage);
+        m_bsSkinButton1->setFocus();
     } else {
-        pgcPrinc->removeWidget(stsWelcome);
-        delete stsWelcome;
-        stsWelcome = nullptr;
-        prfWelcome = nullptr;
-        bsSkinButton1 = nullptr;
+        m_pgcPrinc->removeWidget(m_stsWelcome);
+        delete m_stsWelcome;
+        m_stsWelcome = nullptr;
+        m_prfWelcome = nullptr;
+        m_bsSkinButton1 = nullptr;
     }
-    pgcPrinc->setCurrentIndex(0);
+    m_pgcPrinc->setCurrentIndex(0);
     centreBanners();
     m_run->host().browser().Navigate("about:blank");
-    bsSkinPageControl1->setCurrentIndex(0);
+    m_bsSkinPageControl1->setCurrentIndex(0);
 }
 
 void TfrmMain::FormClose()
@@ -155,18 +192,20 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 void TfrmMain::LoadSettings()
 {
-    m_settings.load(IniFile(configPath()));
+    m_settings.load(IniFile(settingsFiles(m_programFolder).load));
 }
 
 void TfrmMain::SaveSettings()
 {
-    IniFile file(configPath());
+    const auto files = settingsFiles(m_programFolder);
+    prepareSettingsFolder(files);
+    IniFile file(files.save);
     m_settings.save(file);
 }
 
 void TfrmMain::LoadBrandProfile()
 {
-    bsSkinData1.apply();
+    m_bsSkinData1.apply();
     std::optional<BrandProfile> profile;
     try {
         profile = LoadBrandProfileRecord(m_programFolder);
@@ -178,77 +217,84 @@ void TfrmMain::LoadBrandProfile()
         return;
     m_brand = std::move(*profile);
     setWindowTitle(toQt(m_brand.windowCaption));
-    btnNews->setVisible(m_brand.newsButtonVisible);
+    m_btnNews->setVisible(m_brand.newsButtonVisible);
     // "&&" shows one "&"; a single one would turn into a keyboard shortcut.
-    btnMakeMoney->setText(toQt(m_brand.makeMoneyCaption).replace('&', QStringLiteral("&&")));
-    const BrandWidgets widgets {
-        panBanner, imgBanner, gifBanner, panLinks, lblLink1URL, lblLink2URL, &bsSkinData1};
+    m_btnMakeMoney->setText(toQt(m_brand.makeMoneyCaption).replace('&', QStringLiteral("&&")));
+    const BrandWidgets widgets {m_panBanner, m_imgBanner, m_gifBanner, m_panLinks, m_lblLink1URL,
+        m_lblLink2URL, &m_bsSkinData1};
     applyBrandPresentation(m_brand, widgets, m_programFolder, m_random);
 }
 
 void TfrmMain::centreBanners()
 {
-    for (QWidget* banner : {static_cast<QWidget*>(imgBanner), static_cast<QWidget*>(gifBanner)}) {
+    for (QWidget* banner :
+        {static_cast<QWidget*>(m_imgBanner), static_cast<QWidget*>(m_gifBanner)}) {
         const auto origin = centreBanner(
-            panBanner->width(), panBanner->height(), banner->width(), banner->height());
+            m_panBanner->width(), m_panBanner->height(), banner->width(), banner->height());
         banner->move(origin.left, origin.top);
     }
 }
 
 void TfrmMain::bsSkinButton1Click()
 {
-    pgcPrinc->setCurrentWidget(stsMain);
-    Timer1->start();
+    guarded([this] {
+        m_pgcPrinc->setCurrentWidget(m_stsMain);
+        m_Timer1->start();
+    });
 }
 
 void TfrmMain::btnSelectAllClick()
 {
-    selectAll(m_list);
+    guarded([this] { selectAll(m_list); });
 }
 
 void TfrmMain::btnClearSelectionClick()
 {
-    clearSelection(m_list);
+    guarded([this] { clearSelection(m_list); });
 }
 
 void TfrmMain::btnDeleteSelectedClick()
 {
-    deleteSelected(m_list, msgMain());
+    guarded([this] { deleteSelected(m_list, msgMain()); });
 }
 
 void TfrmMain::btnImportClick()
 {
-    TfrmList dialog(
-        m_list, [this] { return m_settings.linkType(); }, statusBar(), m_programFolder, this);
-    dialog.exec();
+    guarded([this] {
+        TfrmList dialog(
+            m_list, [this] { return m_settings.linkType(); }, statusBar(), m_programFolder, this);
+        dialog.exec();
+    });
 }
 
 void TfrmMain::btnExportClick()
 {
-    if (!checkExport(m_list, msgMain()))
-        return;
-    TfrmSave dialog(m_list, msgMain(), m_programFolder, this);
-    dialog.exec();
+    guarded([this] {
+        if (!checkExport(m_list, msgMain()))
+            return;
+        TfrmSave dialog(m_list, msgMain(), m_programFolder, this);
+        dialog.exec();
+    });
 }
 
 void TfrmMain::btnAddURLClick()
 {
-    TfrmAddUrl dialog(
-        m_list, [this] { return m_settings.linkType(); }, statusBar(), browserPage->address(),
-        this);
-    dialog.exec();
+    guarded([this] {
+        TfrmAddUrl dialog(
+            m_list, [this] { return m_settings.linkType(); }, statusBar(), m_browserPage->address(),
+            this);
+        dialog.exec();
+    });
 }
 
 void TfrmMain::buildSnapshotEngine()
 {
     m_run = std::make_unique<SnapshotRun>(
         SnapshotRun::Controls {m_list, m_settings, *m_msgMain, statusBar(), statusBar().MainGauge,
-            bsSkinPageControl1, sbxSnapshotBrowser, Timer2},
+            m_bsSkinPageControl1, m_sbxSnapshotBrowser, m_Timer2},
         nullptr);
-    settingsPanel->onBrowserSizeChanged
+    m_settingsPanel->onBrowserSizeChanged
         = [this](int width, int height) { m_run->setBrowserSize(width, height); };
-    browserPage = new BrowserPage([this] { UpdateCounters(); }, stsBrowserPage);
-    stsBrowserPage->layout()->addWidget(browserPage);
 }
 
 void TfrmMain::UpdateCounters()
@@ -258,62 +304,70 @@ void TfrmMain::UpdateCounters()
 
 void TfrmMain::btnStartClick()
 {
-    m_run->Start();
+    guarded([this] { m_run->Start(); });
 }
 
 void TfrmMain::btnStopClick()
 {
-    m_run->Stop();
+    guarded([this] { m_run->Stop(); });
 }
 
 void TfrmMain::Timer2Timer()
 {
-    m_run->Tick();
+    guarded([this] { m_run->Tick(); });
 }
 
 void TfrmMain::imgBannerClick()
 {
-    if (!m_brand.bannerClickUrl.empty())
-        m_openBrowser(m_brand.bannerClickUrl);
+    guarded([this] {
+        if (!m_brand.bannerClickUrl.empty())
+            m_openBrowser(m_brand.bannerClickUrl);
+    });
 }
 
 void TfrmMain::gifBannerClick()
 {
-    if (!m_brand.bannerClickUrl.empty())
-        m_openBrowser(m_brand.bannerClickUrl);
+    guarded([this] {
+        if (!m_brand.bannerClickUrl.empty())
+            m_openBrowser(m_brand.bannerClickUrl);
+    });
 }
 
 void TfrmMain::btnMakeMoneyClick()
 {
-    m_openBrowser(m_brand.AffiliateURL);
+    guarded([this] { m_openBrowser(m_brand.AffiliateURL); });
 }
 
 void TfrmMain::btnAboutClick()
 {
-    TfrmAbout frmAbout(m_brand, this);
-    frmAbout.exec();
+    guarded([this] {
+        TfrmAbout frmAbout(m_brand, this);
+        frmAbout.exec();
+    });
 }
 
 void TfrmMain::btnNewsClick()
 {
-    m_online->newsButtonClick();
+    guarded([this] { m_online->newsButtonClick(); });
 }
 
 void TfrmMain::btnUpdateClick()
 {
-    m_online->updateCheck(false);
+    guarded([this] { m_online->updateCheck(false); });
 }
 
 void TfrmMain::btnHelpClick()
 {
-    m_openBrowser(m_brand.AppHelpURL);
+    guarded([this] { m_openBrowser(m_brand.AppHelpURL); });
 }
 
 void TfrmMain::Timer1Timer()
 {
-    // The start-up check: disables the timer, asks for news, checks for updates.
-    Timer1->stop();
-    m_online->startupCheck();
+    guarded([this] {
+        // The start-up check: disables the timer, asks for news, checks for updates.
+        m_Timer1->stop();
+        m_online->startupCheck();
+    });
 }
 
 } // namespace lumivane

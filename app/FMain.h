@@ -52,6 +52,7 @@ public:
     ~TfrmMain() override;
 
     const std::string& programFolder() const { return m_programFolder; }
+    /// The config.ini the settings are saved to (see settingsFiles).
     std::string configPath() const;
     MessageDialog& msgMain() { return *m_msgMain; }
     UrlList& urlList() { return m_list; }
@@ -62,7 +63,6 @@ public:
     const BrandProfile& brandProfile() const { return m_brand; }
     /// How the banner, Make Money and Help open their links (the default browser).
     void setBrowserOpener(BrowserOpener opener) { m_openBrowser = std::move(opener); }
-    SkinData bsSkinData1;
 
     /// Recounts the rows into the status bar and lets pending messages run.
     void UpdateCounters();
@@ -73,41 +73,39 @@ public:
     void LoadBrandProfile();
     void centreBanners();
 
-    // Pages and controls, named as the rest of the program refers to them.
+    // The controls tests look at, named as the rest of the program refers to them.
     /// Its pages never show tabs: the user moves between them only through buttons.
-    QStackedWidget* pgcPrinc;
-    QWidget* stsWelcome;
-    QWidget* stsMain;
-    HtmlViewer* prfWelcome;
-    QPushButton* bsSkinButton1;
-    QPushButton* btnMakeMoney;
-    QPushButton* btnAbout;
-    QToolButton* btnNews;
-    QToolButton* btnUpdate;
-    QToolButton* btnHelp;
-    QWidget* panBanner;
-    PictureControl* imgBanner;
-    GifControl* gifBanner;
-    QPushButton* btnAddURL;
-    QPushButton* btnImport;
-    QPushButton* btnExport;
-    QPushButton* btnStart;
-    QPushButton* btnStop;
-    SettingsPanelWidget* settingsPanel;
-    QTabWidget* bsSkinPageControl1;
-    UrlListView* lvwItems;
-    QPushButton* btnSelectAll;
-    QPushButton* btnClearSelection;
-    QPushButton* btnDeleteSelected;
-    QScrollArea* sbxSnapshotBrowser;
-    QWidget* stsBrowserPage;
-    BrowserPage* browserPage;
-    QWidget* panLinks;
-    LinkLabel* lblLink1URL;
-    LinkLabel* lblLink2URL;
-    QTimer* Timer1;
-    QTimer* Timer2;
+    QStackedWidget* pgcPrinc() const { return m_pgcPrinc; }
+    /// Null once FormShow has removed it (a brand without welcome page).
+    QWidget* stsWelcome() const { return m_stsWelcome; }
+    HtmlViewer* prfWelcome() const { return m_prfWelcome; }
+    QPushButton* bsSkinButton1() const { return m_bsSkinButton1; }
+    QWidget* stsMain() const { return m_stsMain; }
+    QPushButton* btnMakeMoney() const { return m_btnMakeMoney; }
+    QPushButton* btnAbout() const { return m_btnAbout; }
+    QWidget* panBanner() const { return m_panBanner; }
+    PictureControl* imgBanner() const { return m_imgBanner; }
+    GifControl* gifBanner() const { return m_gifBanner; }
+    QPushButton* btnAddURL() const { return m_btnAddURL; }
+    QPushButton* btnImport() const { return m_btnImport; }
+    QPushButton* btnExport() const { return m_btnExport; }
+    QPushButton* btnStart() const { return m_btnStart; }
+    QPushButton* btnStop() const { return m_btnStop; }
+    SettingsPanelWidget* settingsPanel() const { return m_settingsPanel; }
+    QTabWidget* bsSkinPageControl1() const { return m_bsSkinPageControl1; }
+    UrlListView* lvwItems() const { return m_lvwItems; }
+    QPushButton* btnSelectAll() const { return m_btnSelectAll; }
+    QPushButton* btnClearSelection() const { return m_btnClearSelection; }
+    QPushButton* btnDeleteSelected() const { return m_btnDeleteSelected; }
+    BrowserPage* browserPage() const { return m_browserPage; }
+    QWidget* panLinks() const { return m_panLinks; }
+    LinkLabel* lblLink1URL() const { return m_lblLink1URL; }
+    LinkLabel* lblLink2URL() const { return m_lblLink2URL; }
+    QTimer* Timer1() const { return m_Timer1; }
+    QTimer* Timer2() const { return m_Timer2; }
 
+    // Each handler hands an error to the exception reporting (guarded): none
+    // may unwind through Qt's event loop.
 public slots:
     void bsSkinButton1Click();
     void imgBannerClick();
@@ -138,8 +136,8 @@ private:
     void FormShow();
     void FormClose();
     void buildWindow();
-    QWidget* buildWelcomePage();
-    QWidget* buildMainPage();
+    void buildWelcomePage();
+    void buildMainPage();
     QWidget* buildTopBar();
     QWidget* buildBannerStrip();
     QWidget* buildCommandBar();
@@ -151,12 +149,48 @@ private:
     std::string m_programFolder;
     std::unique_ptr<MessageDialog> m_msgMain;
     UrlList m_list;
-    SettingsPanel m_settings;
-    StatusBarWidget* m_statusBar = nullptr;
+    SettingsPanel m_settings {SettingsPanel::BrowserSizes::limited};
+    SkinData m_bsSkinData1;
     std::unique_ptr<std::vector<std::string>> m_newsList;
     BrandProfile m_brand;
     RandomIndex m_random;
     BrowserOpener m_openBrowser;
+
+    // Every control is made by the constructor, before anything else runs.
+    QStackedWidget* m_pgcPrinc;
+    QWidget* m_stsWelcome;
+    HtmlViewer* m_prfWelcome;
+    QPushButton* m_bsSkinButton1;
+    QWidget* m_stsMain;
+    QPushButton* m_btnMakeMoney;
+    QPushButton* m_btnAbout;
+    QToolButton* m_btnNews;
+    QToolButton* m_btnUpdate;
+    QToolButton* m_btnHelp;
+    QWidget* m_panBanner;
+    PictureControl* m_imgBanner;
+    GifControl* m_gifBanner;
+    QPushButton* m_btnAddURL;
+    QPushButton* m_btnImport;
+    QPushButton* m_btnExport;
+    QPushButton* m_btnStart;
+    QPushButton* m_btnStop;
+    SettingsPanelWidget* m_settingsPanel;
+    QTabWidget* m_bsSkinPageControl1;
+    UrlListView* m_lvwItems;
+    QPushButton* m_btnSelectAll;
+    QPushButton* m_btnClearSelection;
+    QPushButton* m_btnDeleteSelected;
+    QScrollArea* m_sbxSnapshotBrowser;
+    QWidget* m_stsBrowserPage;
+    BrowserPage* m_browserPage;
+    QWidget* m_panLinks;
+    LinkLabel* m_lblLink1URL;
+    LinkLabel* m_lblLink2URL;
+    StatusBarWidget* m_statusBar;
+    QTimer* m_Timer1;
+    QTimer* m_Timer2;
+
     std::unique_ptr<OnlineCommands> m_online;
     std::unique_ptr<SnapshotRun> m_run;
     bool m_shown = false;

@@ -1,6 +1,7 @@
-// Builds the controls of the main window, page by page.
+// Lays out the controls of the main window, page by page.
 #include "app/FMain.h"
 
+#include "app/MainControls.h"
 #include "app/SettingsPanelWidget.h"
 #include "app/StatusBarWidget.h"
 #include "app/UrlListView.h"
@@ -8,52 +9,19 @@
 #include "ui/HtmlViewer.h"
 #include "ui/LinkLabel.h"
 #include "ui/PictureControl.h"
+#include "urllist/BrowserPage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace lumivane {
-
-namespace {
-
-template <typename Widget> Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption)
-{
-    return named(new QPushButton(QString::fromLatin1(caption), parent), name);
-}
-
-QToolButton* iconButton(
-    QWidget* parent, const char* name, const char* hint, QStyle::StandardPixmap icon)
-{
-    auto* result = named(new QToolButton(parent), name);
-    result->setToolTip(QString::fromLatin1(hint));
-    result->setIcon(parent->style()->standardIcon(icon));
-    result->setIconSize(QSize(24, 24));
-    result->setAutoRaise(true);
-    return result;
-}
-
-QWidget* strip(QWidget* parent, const char* name, int height)
-{
-    auto* result = named(new QWidget(parent), name);
-    result->setFixedHeight(height);
-    return result;
-}
-
-} // namespace
 
 void TfrmMain::buildWindow()
 {
@@ -61,103 +29,79 @@ void TfrmMain::buildWindow()
     setWindowTitle(QStringLiteral("Lumivane"));
     resize(785, 591);
 
-    pgcPrinc = named(new QStackedWidget(this), "pgcPrinc");
-    stsWelcome = buildWelcomePage();
+    buildWelcomePage();
     buildMainPage();
-    pgcPrinc->addWidget(stsWelcome);
-    pgcPrinc->addWidget(stsMain);
+    m_pgcPrinc->addWidget(m_stsWelcome);
+    m_pgcPrinc->addWidget(m_stsMain);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(pgcPrinc);
-
-    Timer1 = named(new QTimer(this), "Timer1");
-    Timer1->setInterval(2000);
-    Timer2 = named(new QTimer(this), "Timer2");
-    Timer2->setInterval(1000);
+    layout->addWidget(m_pgcPrinc);
 }
 
-QWidget* TfrmMain::buildWelcomePage()
+void TfrmMain::buildWelcomePage()
 {
-    auto* page = named(new QWidget(this), "stsWelcome");
-    prfWelcome = named(new HtmlViewer(page), "prfWelcome");
-    bsSkinButton1 = button(page, "bsSkinButton1", "Thanks, just show me the main application");
-    bsSkinButton1->setDefault(true);
+    m_bsSkinButton1->setDefault(true);
+    // A default button reacts to Enter only in a dialog; this is a page of the window.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), m_stsWelcome);
+        enter->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(enter, &QShortcut::activated, m_bsSkinButton1, &QPushButton::animateClick);
+    }
 
-    auto* bottom = strip(page, "panWelcomeButtons", 41);
+    auto* bottom = strip(m_stsWelcome, "panWelcomeButtons", 41);
     auto* bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->addStretch();
-    bottomLayout->addWidget(bsSkinButton1);
+    bottomLayout->addWidget(m_bsSkinButton1);
     bottomLayout->addStretch();
 
-    auto* layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(m_stsWelcome);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(prfWelcome, 1);
+    layout->addWidget(m_prfWelcome, 1);
     layout->addWidget(bottom);
-    return page;
 }
 
-QWidget* TfrmMain::buildMainPage()
+void TfrmMain::buildMainPage()
 {
-    auto* page = stsMain = named(new QWidget(this), "stsMain");
-    settingsPanel = named(new SettingsPanelWidget(m_settings, page), "panSettings");
-    m_statusBar = named(new StatusBarWidget(page), "panStatus");
-
-    auto* layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(m_stsMain);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildTopBar());
     layout->addWidget(buildBannerStrip());
     layout->addWidget(buildCommandBar());
-    layout->addWidget(settingsPanel);
+    layout->addWidget(m_settingsPanel);
     layout->addWidget(buildInnerPages(), 1);
     layout->addWidget(buildLinkStrip());
     layout->addWidget(m_statusBar);
-    return page;
 }
 
 QWidget* TfrmMain::buildTopBar()
 {
-    auto* bar = strip(stsMain, "panTop", 43);
-    btnMakeMoney = button(bar, "btnMakeMoney", "Make Money");
-    btnAbout = button(bar, "btnAbout", "About");
-    btnNews = iconButton(bar, "btnNews", "Check News", QStyle::SP_MessageBoxInformation);
-    btnUpdate = iconButton(bar, "btnUpdate", "Check Updates", QStyle::SP_BrowserReload);
-    btnHelp = iconButton(bar, "btnHelp", "Help", QStyle::SP_DialogHelpButton);
-
+    auto* bar = strip(m_stsMain, "panTop", 43);
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(6, 4, 6, 4);
-    layout->addWidget(btnMakeMoney);
-    layout->addWidget(btnAbout);
+    layout->addWidget(m_btnMakeMoney);
+    layout->addWidget(m_btnAbout);
     layout->addStretch();
-    layout->addWidget(btnNews);
-    layout->addWidget(btnUpdate);
-    layout->addWidget(btnHelp);
+    layout->addWidget(m_btnNews);
+    layout->addWidget(m_btnUpdate);
+    layout->addWidget(m_btnHelp);
     return bar;
 }
 
 QWidget* TfrmMain::buildBannerStrip()
 {
     // The two banners are placed by hand: both are centred in the strip.
-    panBanner = strip(stsMain, "panBanner", 65);
-    imgBanner = named(new PictureControl(panBanner), "imgBanner");
-    gifBanner = named(new GifControl(panBanner), "gifBanner");
-    imgBanner->resize(0, 0);
-    return panBanner;
+    m_imgBanner->resize(0, 0);
+    return m_panBanner;
 }
 
 QWidget* TfrmMain::buildCommandBar()
 {
-    auto* bar = strip(stsMain, "panCommands", 37);
-    btnAddURL = button(bar, "btnAddURL", "Add URL");
-    btnImport = button(bar, "btnImport", "Import");
-    btnExport = button(bar, "btnExport", "Export");
-    btnStart = button(bar, "btnStart", "Start");
-    btnStop = button(bar, "btnStop", "Stop");
-
+    auto* bar = strip(m_stsMain, "panCommands", 37);
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(6, 2, 6, 2);
-    for (auto* command : {btnAddURL, btnImport, btnExport, btnStart, btnStop})
+    for (auto* command : {m_btnAddURL, m_btnImport, m_btnExport, m_btnStart, m_btnStop})
         layout->addWidget(command);
     layout->addStretch();
     return bar;
@@ -165,48 +109,38 @@ QWidget* TfrmMain::buildCommandBar()
 
 QWidget* TfrmMain::buildInnerPages()
 {
-    bsSkinPageControl1 = named(new QTabWidget(stsMain), "bsSkinPageControl1");
-
-    auto* listPage = named(new QWidget(bsSkinPageControl1), "stsUrlList");
-    lvwItems = new UrlListView(m_list, listPage);
-    btnSelectAll = button(listPage, "btnSelectAll", "Select All");
-    btnClearSelection = button(listPage, "btnClearSelection", "Clear Selection");
-    btnDeleteSelected = button(listPage, "btnDeleteSelected", "Delete Selected");
+    auto* listPage = named(new QWidget(m_bsSkinPageControl1), "stsUrlList");
     auto* listButtons = new QHBoxLayout;
-    for (auto* command : {btnSelectAll, btnClearSelection, btnDeleteSelected})
+    for (auto* command : {m_btnSelectAll, m_btnClearSelection, m_btnDeleteSelected})
         listButtons->addWidget(command);
     listButtons->addStretch();
     auto* listLayout = new QVBoxLayout(listPage);
     listLayout->setContentsMargins(4, 4, 4, 4);
-    listLayout->addWidget(lvwItems, 1);
+    listLayout->addWidget(m_lvwItems, 1);
     listLayout->addLayout(listButtons);
 
     // The snapshot browser keeps the size of the browser settings; the box scrolls.
-    sbxSnapshotBrowser = named(new QScrollArea(bsSkinPageControl1), "sbxSnapshotBrowser");
-    sbxSnapshotBrowser->setWidgetResizable(false);
+    m_sbxSnapshotBrowser->setWidgetResizable(false);
 
-    stsBrowserPage = named(new QWidget(bsSkinPageControl1), "stsBrowser");
-    new QVBoxLayout(stsBrowserPage);
-    stsBrowserPage->layout()->setContentsMargins(0, 0, 0, 0);
+    auto* browserLayout = new QVBoxLayout(m_stsBrowserPage);
+    browserLayout->setContentsMargins(0, 0, 0, 0);
+    browserLayout->addWidget(m_browserPage);
 
-    bsSkinPageControl1->addTab(listPage, QStringLiteral("URL List"));
-    bsSkinPageControl1->addTab(sbxSnapshotBrowser, QStringLiteral("Browser"));
-    bsSkinPageControl1->addTab(stsBrowserPage, QStringLiteral("Browser"));
-    bsSkinPageControl1->setTabVisible(1, false);
-    return bsSkinPageControl1;
+    m_bsSkinPageControl1->addTab(listPage, QStringLiteral("URL List"));
+    m_bsSkinPageControl1->addTab(m_sbxSnapshotBrowser, QStringLiteral("Browser"));
+    m_bsSkinPageControl1->addTab(m_stsBrowserPage, QStringLiteral("Browser"));
+    m_bsSkinPageControl1->setTabVisible(1, false);
+    return m_bsSkinPageControl1;
 }
 
 QWidget* TfrmMain::buildLinkStrip()
 {
-    panLinks = strip(stsMain, "panLinks", 36);
-    lblLink1URL = named(new LinkLabel(panLinks), "lblLink1URL");
-    lblLink2URL = named(new LinkLabel(panLinks), "lblLink2URL");
-    auto* layout = new QHBoxLayout(panLinks);
+    auto* layout = new QHBoxLayout(m_panLinks);
     layout->setContentsMargins(8, 2, 8, 2);
-    layout->addWidget(lblLink1URL);
+    layout->addWidget(m_lblLink1URL);
     layout->addStretch();
-    layout->addWidget(lblLink2URL);
-    return panLinks;
+    layout->addWidget(m_lblLink2URL);
+    return m_panLinks;
 }
 
 } // namespace lumivane

@@ -3,6 +3,8 @@
 #include "app/AspectFormula.h"
 #include "platform/IniFile.h"
 
+#include <algorithm>
+
 namespace lumivane {
 
 namespace {
@@ -17,7 +19,7 @@ void SettingsPanel::setFolder(std::string folder)
 
 void SettingsPanel::setBrowserX(int width)
 {
-    m_browserX = width;
+    m_browserX = browserSide(width);
     if (m_listener)
         m_listener->browserSizeChanged(m_browserX, m_browserY);
     changed();
@@ -25,7 +27,7 @@ void SettingsPanel::setBrowserX(int width)
 
 void SettingsPanel::setBrowserY(int height)
 {
-    m_browserY = height;
+    m_browserY = browserSide(height);
     if (m_listener)
         m_listener->browserSizeChanged(m_browserX, m_browserY);
     changed();
@@ -74,32 +76,37 @@ void SettingsPanel::setExt(std::string ext)
 
 void SettingsPanel::load(const IniFile& file)
 {
-    setFolder(file.readString(section, "Folder", ""));
-    setBrowserX(file.readInteger(section, "BrowserX", 800));
-    setBrowserY(file.readInteger(section, "BrowserY", 600));
-    setThumbX(file.readInteger(section, "ThumbX", 200));
-    setThumbY(file.readInteger(section, "ThumbY", 150));
-    setKeepAspectRatio(file.readBool(section, "KeepAspectRatio", true));
-    setSkip(file.readBool(section, "Skip", true));
-    setLinkType(file.readInteger(section, "LinkType", 0));
+    const auto ini = file.read();
+    setFolder(ini.readString(section, "Folder", ""));
+    setBrowserX(ini.readInteger(section, "BrowserX", 800));
+    setBrowserY(ini.readInteger(section, "BrowserY", 600));
+    setThumbX(ini.readInteger(section, "ThumbX", 200));
+    setThumbY(ini.readInteger(section, "ThumbY", 150));
+    setKeepAspectRatio(ini.readBool(section, "KeepAspectRatio", true));
+    setSkip(ini.readBool(section, "Skip", true));
+    setLinkType(ini.readInteger(section, "LinkType", 0));
 }
 
 void SettingsPanel::save(IniFile& file) const
 {
-    file.writeString(section, "Folder", m_folder);
-    file.writeInteger(section, "BrowserX", m_browserX);
-    file.writeInteger(section, "BrowserY", m_browserY);
-    file.writeInteger(section, "ThumbX", m_thumbX);
-    file.writeInteger(section, "ThumbY", m_thumbY);
-    file.writeBool(section, "KeepAspectRatio", m_keepAspectRatio);
-    file.writeBool(section, "Skip", m_skip);
-    file.writeInteger(section, "LinkType", m_linkType);
+    const auto number = [](int value) { return std::to_string(value); };
+    const auto flag = [](bool value) { return std::string(value ? "1" : "0"); };
+    file.writeStrings(section,
+        {{"Folder", m_folder}, {"BrowserX", number(m_browserX)}, {"BrowserY", number(m_browserY)},
+            {"ThumbX", number(m_thumbX)}, {"ThumbY", number(m_thumbY)},
+            {"KeepAspectRatio", flag(m_keepAspectRatio)}, {"Skip", flag(m_skip)},
+            {"LinkType", number(m_linkType)}});
 }
 
 void SettingsPanel::recomputeThumbY()
 {
     if (const auto height = aspectHeight(m_thumbX, m_browserX, m_browserY))
         m_thumbY = *height;
+}
+
+int SettingsPanel::browserSide(int side) const
+{
+    return m_browserSizes == BrowserSizes::limited ? std::clamp(side, 1, maxBrowserSide) : side;
 }
 
 void SettingsPanel::changed()

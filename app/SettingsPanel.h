@@ -6,6 +6,10 @@ namespace lumivane {
 
 class IniFile;
 
+/// Pixels per side the desktop gives the snapshot browser: a larger page does
+/// not fit the engine's surfaces, and one of 8192 x 8192 already takes 256 MiB.
+inline constexpr int maxBrowserSide = 8192;
+
 /// The settings panel's fields and the rules that tie them together. The
 /// widgets show these values and forward the user's edits here; the runner,
 /// the capture and the ID rule read them where they are used.
@@ -19,6 +23,16 @@ public:
         /// The snapshot browser takes the browser width and height at once.
         virtual void browserSizeChanged(int width, int height) = 0;
     };
+
+    /// How browser sizes are taken: as given, for a caller that refuses bad
+    /// ones itself, or brought into 1..maxBrowserSide wherever they come from
+    /// (a field, config.ini), before the browser sees them.
+    enum class BrowserSizes { asGiven, limited };
+
+    explicit SettingsPanel(BrowserSizes sizes = BrowserSizes::asGiven)
+        : m_browserSizes(sizes)
+    {
+    }
 
     void setListener(Listener* listener) { m_listener = listener; }
 
@@ -47,13 +61,16 @@ public:
     void setExt(std::string ext);
 
     void load(const IniFile& file);
-    /// Raises "Unable to write to <path>"; keys after the failing one are not written.
+    /// Writes every key with one rewrite of the file; raises "Unable to write to <path>",
+    /// and then the file keeps its old values.
     void save(IniFile& file) const;
 
 private:
     void recomputeThumbY();
     void changed();
+    int browserSide(int side) const;
 
+    BrowserSizes m_browserSizes;
     Listener* m_listener = nullptr;
     std::string m_folder;
     int m_browserX = 0;

@@ -19,11 +19,11 @@ namespace lumivane {
 
 namespace {
 
-QSpinBox* makeSizeField(QWidget* parent, const char* name)
+QSpinBox* makeSizeField(QWidget* parent, const char* name, int minimum, int maximum)
 {
     auto* field = new QSpinBox(parent);
     field->setObjectName(QString::fromLatin1(name));
-    field->setRange(INT_MIN, INT_MAX);
+    field->setRange(minimum, maximum);
     field->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     field->setValue(0);
     // The full integer range would make the field as wide as ten digits.
@@ -43,10 +43,10 @@ SettingsPanelWidget::SettingsPanelWidget(SettingsPanel& settings, QWidget* paren
     : QWidget(parent)
     , edtFolder(new QLineEdit(this))
     , bsSkinButton6(new QPushButton(QStringLiteral("Browse"), this))
-    , speBrowserX(makeSizeField(this, "speBrowserX"))
-    , speBrowserY(makeSizeField(this, "speBrowserY"))
-    , speThumbX(makeSizeField(this, "speThumbX"))
-    , speThumbY(makeSizeField(this, "speThumbY"))
+    , speBrowserX(makeSizeField(this, "speBrowserX", 1, maxBrowserSide))
+    , speBrowserY(makeSizeField(this, "speBrowserY", 1, maxBrowserSide))
+    , speThumbX(makeSizeField(this, "speThumbX", INT_MIN, INT_MAX))
+    , speThumbY(makeSizeField(this, "speThumbY", INT_MIN, INT_MAX))
     , chkKeepAspectRatio(new QCheckBox(QStringLiteral("Keep aspect radio"), this))
     , chkSkip(new QCheckBox(QStringLiteral("Skip existing"), this))
     , cbxExt(new QComboBox(this))
@@ -100,8 +100,9 @@ SettingsPanelWidget::~SettingsPanelWidget()
 
 void SettingsPanelWidget::connectEdits()
 {
-    connect(edtFolder, &QLineEdit::textEdited, this,
-        [this](const QString& text) { m_settings.setFolder(fromQt(text)); });
+    connect(edtFolder, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_settings.setFolder(fromQt(text, eightBitEncodingOf(m_settings.folder())));
+    });
     connect(speBrowserX, &QSpinBox::valueChanged, this,
         [this](int value) { m_settings.setBrowserX(value); });
     connect(speBrowserY, &QSpinBox::valueChanged, this,
@@ -139,7 +140,7 @@ void SettingsPanelWidget::settingsChanged()
         QSignalBlocker(speBrowserY), QSignalBlocker(speThumbX), QSignalBlocker(speThumbY),
         QSignalBlocker(chkKeepAspectRatio), QSignalBlocker(chkSkip), QSignalBlocker(cbxExt),
         QSignalBlocker(cbxType)};
-    if (fromQt(edtFolder->text()) != m_settings.folder())
+    if (edtFolder->text() != toQt(m_settings.folder()))
         edtFolder->setText(toQt(m_settings.folder()));
     speBrowserX->setValue(m_settings.browserX());
     speBrowserY->setValue(m_settings.browserY());

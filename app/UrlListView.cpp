@@ -72,9 +72,20 @@ QVariant UrlListModel::headerData(int section, Qt::Orientation orientation, int 
     static const char* const captions[] = {"#", "ID", "URL", "Status"};
     if (role == Qt::DisplayRole && section >= 0 && section < 4)
         return QString::fromLatin1(captions[section]);
-    if (role == Qt::DecorationRole && (section == 0 || section == 2))
-        return QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+    // The sort mark is the header's only picture; the style draws it left of the text.
+    if (role == Qt::DecorationRole && m_sortMark && m_sortMark->section == section)
+        return QApplication::style()->standardIcon(
+            m_sortMark->ascending ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown);
     return {};
+}
+
+void UrlListModel::setSortMark(int section, bool ascending)
+{
+    const auto old = m_sortMark;
+    m_sortMark = SortMark {section, ascending};
+    if (old)
+        emit headerDataChanged(Qt::Horizontal, old->section, old->section);
+    emit headerDataChanged(Qt::Horizontal, section, section);
 }
 
 void UrlListModel::rowsAboutToReset()
@@ -170,10 +181,7 @@ UrlListView::UrlListView(UrlList& list, QWidget* parent)
 void UrlListView::headerClicked(int section)
 {
     m_list.sortByColumn(static_cast<UrlColumn>(section));
-    auto* header = horizontalHeader();
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(
-        section, m_list.sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_model->setSortMark(section, m_list.sortAscending());
 }
 
 // Only the rows the view reports as changed are looked at, so a large list

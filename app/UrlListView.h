@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
+#include <optional>
+
 class QItemSelection;
 
 namespace lumivane {
@@ -24,6 +26,8 @@ public:
     /// True while rows are being added, removed or replaced: the view's
     /// selection then speaks of positions the list no longer has.
     bool changingRows() const { return m_changingRows; }
+    /// Shows the sort mark on one column's header: an arrow up for ascending.
+    void setSortMark(int section, bool ascending);
 
 signals:
     /// The rows were replaced or reordered, or many flags changed: the view
@@ -42,8 +46,14 @@ private:
     void rowSelectionChanged(std::size_t index) override;
     void selectionReset() override;
 
+    struct SortMark {
+        int section;
+        bool ascending;
+    };
+
     UrlList& m_list;
     bool m_changingRows = false;
+    std::optional<SortMark> m_sortMark;
 };
 
 /// `lvwItems`: a report view with grid lines, whole-row multiple selection and

@@ -55,11 +55,11 @@ struct BrandProfile {
 /// reading order, then the Welcome, Banner and Link lists, with the direct effects filled in.
 BrandProfile readBrandProfileText(const std::string& joinedText);
 
-/// Reads <programFolder>/dbsettings.dat through the temporary dbsettings.sim, which is deleted
-/// before this returns, also on failure. std::nullopt when dbsettings.dat does not exist (the
-/// window keeps its built-in look). A profile that fails the password check reads as empty
-/// text, one that fails only the authentication check as decrypted. Raises lumivane::Error
-/// when dbsettings.dat cannot be read or dbsettings.sim cannot be written or read.
+/// Reads <programFolder>/dbsettings.dat through a temporary plaintext file (TemporaryPlaintext),
+/// which is deleted before this returns, also on failure. std::nullopt when dbsettings.dat does not
+/// exist (the window keeps its built-in look). A profile that fails the password check reads as
+/// empty text, one that fails only the authentication check as decrypted. Raises lumivane::Error
+/// when dbsettings.dat cannot be read or the plaintext cannot be written or read.
 std::optional<BrandProfile> LoadBrandProfileRecord(const std::string& programFolder);
 
 /// The News button rule: the tier's publisher ID and news base URL are both non-empty

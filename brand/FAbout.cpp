@@ -3,6 +3,7 @@
 #include "brand/BrandProfile.h"
 #include "brand/ProgramVersion.h"
 #include "ui/QtText.h"
+#include "ui/WindowPlacement.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,9 +25,11 @@ TfrmAbout::TfrmAbout(const BrandProfile& profile, QWidget* parent)
 void TfrmAbout::buildWindow()
 {
     setObjectName(QStringLiteral("frmAbout"));
-    // A dialog border with no buttons but the close box the window manager insists on.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    resize(368, 211);
+    // A dialog border without border icons; a window manager offers maximise
+    // and minimise for any window that can change size, so this one cannot.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(368, 211);
 
     lblProductName = new QLabel(this);
     lblProductName->setObjectName(QStringLiteral("lblProductName"));
@@ -80,6 +83,12 @@ void TfrmAbout::FormCreate(const BrandProfile& profile)
     about.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     about.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     memAbout->setPlainText(about);
+}
+
+void TfrmAbout::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    centreOnScreen(*this);
 }
 
 void TfrmAbout::editAboutClick()

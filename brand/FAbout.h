@@ -26,6 +26,10 @@ public:
 public slots:
     void editAboutClick();
 
+protected:
+    /// Centred on the screen: Qt centres a dialog on its parent just before this.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildWindow();
     void FormCreate(const BrandProfile& profile);

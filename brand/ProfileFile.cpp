@@ -4,7 +4,9 @@
 #include "brand/ContainerFiles.h"
 #include "brand/ProfileTags.h"
 #include "brand/ProfileText.h"
+#include "brand/TemporaryPlaintext.h"
 #include "platform/Error.h"
+#include "platform/LineCutter.h"
 #include "platform/ProgramFolder.h"
 
 #include <cerrno>
@@ -52,17 +54,12 @@ bool isVerified(DecryptResult result)
 std::vector<std::string> loadPlaintextLines(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
-    std::string text;
-    char chunk[65536];
-    // Nothing after the first NUL is ever used, so reading stops there.
-    while (file && text.find('\0') == std::string::npos) {
-        file.read(chunk, sizeof chunk);
-        text.append(chunk, static_cast<std::size_t>(file.gcount()));
-    }
-    if (file.bad() || (!file && !file.eof())) {
+    std::vector<std::string> lines;
+    // One pass over the bytes; nothing after the first NUL is ever used, so reading stops there.
+    if (!file || !readLines(file, [&](std::string_view line) { lines.emplace_back(line); })) {
         throw Error("Cannot read file \"" + path + "\". " + std::strerror(errno));
     }
-    return splitProfileLines(text);
+    return lines;
 }
 
 void savePlaintextLines(const std::string& path, const std::vector<std::string>& lines)
@@ -104,8 +101,8 @@ std::optional<BrandProfile> LoadBrandProfileRecord(const std::string& programFol
     if (!profileExists(datPath)) {
         return std::nullopt;
     }
-    const ProfileLines profile
-        = readProfileLines(datPath, joinPath(programFolder, plaintextFileName));
+    const TemporaryPlaintext plaintext(programFolder);
+    const ProfileLines profile = readProfileLines(datPath, plaintext.path());
     return readBrandProfileText(joinProfileLines(profile.lines));
 }
 
@@ -115,8 +112,8 @@ std::string ReadLastNewsId(const std::string& programFolder)
     if (!profileExists(datPath)) {
         return {};
     }
-    const ProfileLines profile
-        = readProfileLines(datPath, joinPath(programFolder, plaintextFileName));
+    const TemporaryPlaintext plaintext(programFolder);
+    const ProfileLines profile = readProfileLines(datPath, plaintext.path());
     RemainingText text(joinProfileLines(profile.lines));
     return text.extract(openTag(lastNewsIdTag), closeTag(lastNewsIdTag));
 }
@@ -127,15 +124,14 @@ bool WriteLastNewsId(const std::string& programFolder, const std::string& value)
     if (!profileExists(datPath)) {
         return false;
     }
-    const std::string simPath = joinPath(programFolder, plaintextFileName);
-    ProfileLines profile = readProfileLines(datPath, simPath);
+    ProfileLines profile = readProfileLines(datPath, TemporaryPlaintext(programFolder).path());
     // Rewriting an unverifiable profile would replace it by the single LastNewsId line.
     if (!isVerified(profile.result)) {
         return false;
     }
-    RemoveOnExit plaintext(simPath);
-    savePlaintextLines(simPath, withLastNewsId(std::move(profile.lines), value));
-    replaceWithEncryptedFile(simPath, datPath);
+    const TemporaryPlaintext plaintext(programFolder);
+    savePlaintextLines(plaintext.path(), withLastNewsId(std::move(profile.lines), value));
+    replaceWithEncryptedFile(plaintext.path(), datPath);
     return true;
 }
 

@@ -14,6 +14,12 @@ function(lumivane_core_library target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     lumivane_warnings(${target})
+    # Cheap on the core, which holds plain C++ only. GCC's -Wconversion leaves signedness
+    # alone in C++; clang's would not, so clang gets -Wshadow only.
+    target_compile_options(${target} PRIVATE -Wshadow)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wconversion)
+    endif()
 endfunction()
 
 # A Qt library of windows, dialogs or widgets.

@@ -1,5 +1,7 @@
 #include "online/CookieJar.h"
 
+#include "platform/AsciiCase.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -38,9 +40,7 @@ int monthOf(const std::string& token)
         = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
     if (token.size() < 3)
         return -1;
-    std::string prefix = token.substr(0, 3);
-    std::transform(prefix.begin(), prefix.end(), prefix.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string prefix = lowerAscii(std::string_view(token).substr(0, 3));
     for (std::size_t i = 0; i < names.size(); ++i)
         if (prefix == names[i])
             return static_cast<int>(i);

@@ -1,5 +1,9 @@
 #include "online/CookieJar.h"
 
+#include "online/PublicSuffix.h"
+#include "platform/AsciiCase.h"
+#include "platform/TrimBlanks.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
@@ -8,19 +12,18 @@
 namespace lumivane {
 namespace {
 
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+// The least RFC 6265 asks a client to keep, taken as the most one server (or all of
+// them) can make the client keep.
+constexpr std::size_t maxPerDomain = 50;
+constexpr std::size_t maxCookies = 3000;
 
-std::string trimmed(const std::string& text)
+/// Tab aside, a control byte would travel into the next request's Cookie header.
+bool hasControlByte(const std::string& text)
 {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+    });
 }
 
 bool isIpAddress(const std::string& host)
@@ -87,11 +90,12 @@ std::optional<long long> parseMaxAge(const std::string& value)
 void readAttribute(const std::string& pair, Attributes& attributes)
 {
     const auto equals = pair.find('=');
-    const std::string name = lowered(trimmed(pair.substr(0, equals)));
-    const std::string value
-        = equals == std::string::npos ? std::string() : trimmed(pair.substr(equals + 1));
+    const std::string name = lowerAscii(trimBlanks(std::string_view(pair).substr(0, equals)));
+    const std::string value = equals == std::string::npos
+        ? std::string()
+        : std::string(trimBlanks(std::string_view(pair).substr(equals + 1)));
     if (name == "domain" && !value.empty())
-        attributes.domain = lowered(value.front() == '.' ? value.substr(1) : value);
+        attributes.domain = lowerAscii(value.front() == '.' ? value.substr(1) : value);
     else if (name == "path" && !value.empty() && value.front() == '/')
         attributes.path = value;
     else if (name == "expires")
@@ -107,14 +111,16 @@ void readAttribute(const std::string& pair, Attributes& attributes)
 void CookieJar::receive(const std::string& setCookie, const std::string& host,
     const std::string& requestPath, Clock::time_point now)
 {
+    if (hasControlByte(setCookie))
+        return;
     const auto firstSemicolon = setCookie.find(';');
     const std::string pair = setCookie.substr(0, firstSemicolon);
     const auto equals = pair.find('=');
     if (equals == std::string::npos)
         return;
     Cookie cookie;
-    cookie.name = trimmed(pair.substr(0, equals));
-    cookie.value = trimmed(pair.substr(equals + 1));
+    cookie.name = trimBlanks(std::string_view(pair).substr(0, equals));
+    cookie.value = trimBlanks(std::string_view(pair).substr(equals + 1));
     if (cookie.name.empty())
         return;
 
@@ -125,11 +131,17 @@ void CookieJar::receive(const std::string& setCookie, const std::string& host,
         start = end;
     }
 
-    const std::string requestHost = lowered(host);
+    const std::string requestHost = lowerAscii(host);
     cookie.hostOnly = !attributes.domain || attributes.domain->empty();
     cookie.domain = cookie.hostOnly ? requestHost : *attributes.domain;
     if (!domainMatches(requestHost, cookie.domain))
         return;
+    // A cookie for "com" or "co.uk" would go to every site below it.
+    if (!cookie.hostOnly && isPublicSuffix(cookie.domain)) {
+        if (cookie.domain != requestHost)
+            return;
+        cookie.hostOnly = true;
+    }
     cookie.path = attributes.path.value_or(defaultPath(requestPath));
     cookie.secure = attributes.secure;
     // Lifetimes are capped at 400 days, as browsers do, and a Max-Age of zero or
@@ -145,16 +157,40 @@ void CookieJar::receive(const std::string& setCookie, const std::string& host,
         return kept.name == cookie.name && kept.domain == cookie.domain && kept.path == cookie.path;
     });
     cookie.created = same != m_cookies.end() ? same->created : ++m_counter;
+    cookie.lastSet = ++m_counter;
     if (same != m_cookies.end())
         m_cookies.erase(same);
-    if (!cookie.expires || *cookie.expires > now)
-        m_cookies.push_back(cookie);
+    if (cookie.expires && *cookie.expires <= now)
+        return;
+    makeRoomFor(cookie.domain, now);
+    m_cookies.push_back(cookie);
+}
+
+/// Drops what has expired, then the cookies set longest ago, until one more cookie
+/// for domain stays within both limits.
+void CookieJar::makeRoomFor(const std::string& domain, Clock::time_point now)
+{
+    std::erase_if(m_cookies,
+        [now](const Cookie& cookie) { return cookie.expires && *cookie.expires <= now; });
+    const auto dropOldest = [this](auto&& among) {
+        auto oldest = m_cookies.end();
+        for (auto it = m_cookies.begin(); it != m_cookies.end(); ++it)
+            if (among(*it) && (oldest == m_cookies.end() || it->lastSet < oldest->lastSet))
+                oldest = it;
+        m_cookies.erase(oldest);
+    };
+    const auto sameDomain = [&domain](const Cookie& cookie) { return cookie.domain == domain; };
+    if (static_cast<std::size_t>(std::count_if(m_cookies.begin(), m_cookies.end(), sameDomain))
+        >= maxPerDomain)
+        dropOldest(sameDomain);
+    if (m_cookies.size() >= maxCookies)
+        dropOldest([](const Cookie&) { return true; });
 }
 
 std::string CookieJar::headerFor(
     const std::string& host, const std::string& requestPath, Clock::time_point now) const
 {
-    const std::string requestHost = lowered(host);
+    const std::string requestHost = lowerAscii(host);
     std::vector<const Cookie*> matching;
     for (const Cookie& cookie : m_cookies) {
         const bool hostOk = cookie.hostOnly ? requestHost == cookie.domain

@@ -11,7 +11,10 @@ namespace lumivane {
 /// a cookie without Domain goes back only to the host that set it, one with Domain
 /// to that domain and its subdomains; Path is a prefix on segment boundaries;
 /// Expires and Max-Age drop a cookie once past. Secure cookies are never sent,
-/// since the client speaks plain http only.
+/// since the client speaks plain http only. Nothing a server sends can make the jar
+/// unbounded or the Cookie header unsafe: Set-Cookie values with control bytes and
+/// Domain attributes naming a public suffix are refused, and past 50 cookies for one
+/// domain or 3,000 in all the cookie set longest ago goes.
 class CookieJar {
 public:
     using Clock = std::chrono::system_clock;
@@ -33,7 +36,10 @@ private:
         bool secure = false;
         std::optional<Clock::time_point> expires;
         unsigned long long created = 0;
+        unsigned long long lastSet = 0;
     };
+
+    void makeRoomFor(const std::string& domain, Clock::time_point now);
 
     std::vector<Cookie> m_cookies;
     unsigned long long m_counter = 0;

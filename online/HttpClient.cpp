@@ -17,6 +17,9 @@ namespace {
 constexpr int maxRequests = 15;
 /// Form replies are short texts; a bigger one is refused rather than held in memory.
 constexpr std::size_t maxFormReply = 32 * 1024 * 1024;
+/// What is read of a redirect or error body before the connection is dropped instead:
+/// nobody reads those bodies, and a server could send one without end.
+constexpr std::size_t maxDiscardedBody = 64 * 1024;
 
 class TextSink : public ReplyBodySink {
 public:
@@ -31,7 +34,11 @@ public:
 
 class DiscardSink : public ReplyBodySink {
 public:
-    void write(std::string_view) override { }
+    void write(std::string_view bytes) override { m_seen += bytes.size(); }
+    bool wantsMore() const override { return m_seen < maxDiscardedBody; }
+
+private:
+    std::size_t m_seen = 0;
 };
 
 class FileSink : public ReplyBodySink {
@@ -98,7 +105,7 @@ private:
     HttpClient& m_client;
 };
 
-HttpClient::HttpClient(MessagePump pump, HttpClientTiming timing)
+HttpClient::HttpClient(MessagePump pump, NetworkTiming timing)
     : m_pump(std::move(pump))
     , m_timing(timing)
 {
@@ -121,16 +128,19 @@ std::string HttpClient::postForm(const std::string& url, const FormFields& field
 bool HttpClient::downloadToFile(
     const std::string& url, const std::string& path, std::uint64_t maxBytes)
 {
-    removeFile(path);
+    // Refused before the target is touched: it may be the file the running call writes.
     if (m_busy)
         return false;
+    const CallGuard guard(*this);
+    removeFile(path);
     FileSink file(path, maxBytes);
     if (!file.isOpen())
         return false;
     try {
         if (m_pump)
             m_pump();
-        const CallGuard guard(*this);
+        if (m_cancelled)
+            throw Error("Disconnected");
         execute(Method::Get, url, {}, file);
         if (!file.close())
             throw Error("Cannot write the downloaded file");
@@ -185,8 +195,7 @@ bool HttpClient::connectTo(const HttpUrl& url, bool fresh)
     if (!fresh && sameServer)
         return true;
     closeConnection();
-    NetworkWait wait {m_pump, [this] { return m_cancelled; }, m_timing.connectTimeout,
-        m_timing.connectStep, m_timing.readSlice};
+    NetworkWait wait {m_pump, [this] { return m_cancelled; }, m_timing};
     m_socket = TcpConnection::open(url.connectHost(), url.port, wait);
     m_socketHost = url.host;
     m_socketPort = url.port;

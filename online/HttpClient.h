@@ -1,10 +1,10 @@
 #pragma once
 
 #include "online/CookieJar.h"
+#include "online/NetworkTiming.h"
 #include "online/WebClient.h"
 #include "platform/MessagePump.h"
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,21 +15,15 @@ class TcpConnection;
 class ReplyBodySink;
 struct HttpUrl;
 
-/// Timing of the client; the defaults are the program's, tests shorten them.
-struct HttpClientTiming {
-    std::chrono::milliseconds connectTimeout {120000};
-    std::chrono::milliseconds connectStep {125};
-    std::chrono::milliseconds readSlice {250};
-};
-
 /// The program's one HTTP client (`IdHTTP1`): http only, HTTP/1.0 multipart POSTs,
 /// HTTP/1.1 GETs, redirects, cookies kept in memory. While it waits on the network
-/// it runs the injected message pump, so window events can run inside a call.
+/// it runs the injected message pump, so window events can run inside a call, and
+/// it gives up by the timing's connect limit and read periods.
 /// A call made from inside the pump while another call runs fails; a disconnect
 /// from inside the pump ends the running call as a failure.
 class HttpClient : public WebClient {
 public:
-    explicit HttpClient(MessagePump pump = {}, HttpClientTiming timing = {});
+    explicit HttpClient(MessagePump pump = {}, NetworkTiming timing = {});
     ~HttpClient() override;
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -52,7 +46,7 @@ private:
     void closeConnection();
 
     MessagePump m_pump;
-    HttpClientTiming m_timing;
+    NetworkTiming m_timing;
     CookieJar m_cookies;
     std::string m_contentType = "text/html";
     std::string m_connectionHeader;

@@ -1,7 +1,9 @@
 #include "online/HttpReply.h"
 
 #include "online/TcpConnection.h"
+#include "platform/AsciiCase.h"
 #include "platform/Error.h"
+#include "platform/TrimBlanks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,20 +15,16 @@ namespace {
 constexpr std::size_t maxLine = 16 * 1024;
 constexpr std::size_t maxHead = 64 * 1024;
 
-bool sameText(std::string_view a, std::string_view b)
+/// Tab aside, control bytes have no place in a head line; a bare CR or a NUL kept
+/// there could reach a later request (a cookie) or split a header in two.
+void checkLineBytes(std::string_view line)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x))
-            == std::tolower(static_cast<unsigned char>(y));
+    const bool control = std::any_of(line.begin(), line.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t') || byte == 0x7F;
     });
-}
-
-std::string trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+    if (control)
+        throw Error("Malformed reply: control character in a header line");
 }
 
 /// One line without its CR LF (or bare LF); budget counts down the head's size.
@@ -43,6 +41,7 @@ std::string readLine(TcpConnection& connection, std::size_t& budget)
             budget -= newline + 1;
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
+            checkLineBytes(line);
             return line;
         }
         if (data.size() > budget || data.size() > maxLine)
@@ -72,14 +71,14 @@ ReplyHead readOneHead(TcpConnection& connection, std::size_t& budget)
     for (std::string line = readLine(connection, budget); !line.empty();
          line = readLine(connection, budget)) {
         if ((line.front() == ' ' || line.front() == '\t') && !head.headers.empty()) {
-            head.headers.back().second += " " + trimmed(line);
+            head.headers.back().second.append(" ").append(trimBlanks(line));
             continue;
         }
         const auto colon = line.find(':');
         if (colon == std::string::npos || colon == 0)
             throw Error("Invalid reply header line");
-        head.headers.emplace_back(
-            line.substr(0, colon), trimmed(std::string_view(line).substr(colon + 1)));
+        head.headers.emplace_back(line.substr(0, colon),
+            std::string(trimBlanks(std::string_view(line).substr(colon + 1))));
     }
     return head;
 }
@@ -89,7 +88,8 @@ bool hasToken(const ReplyHead& head, std::string_view name, std::string_view tok
     for (const std::string& value : head.values(name)) {
         for (std::size_t start = 0; start <= value.size();) {
             const auto comma = std::min(value.find(',', start), value.size());
-            if (sameText(trimmed(std::string_view(value).substr(start, comma - start)), token))
+            if (equalsIgnoringAsciiCase(
+                    trimBlanks(std::string_view(value).substr(start, comma - start)), token))
                 return true;
             start = comma + 1;
         }
@@ -104,7 +104,9 @@ bool isChunked(const ReplyHead& head)
         return false;
     const std::string& last = codings.back();
     const auto comma = last.rfind(',');
-    return sameText(trimmed(comma == std::string::npos ? last : last.substr(comma + 1)), "chunked");
+    return equalsIgnoringAsciiCase(
+        trimBlanks(std::string_view(last).substr(comma == std::string::npos ? 0 : comma + 1)),
+        "chunked");
 }
 
 std::optional<unsigned long long> contentLength(const ReplyHead& head)
@@ -123,9 +125,12 @@ std::optional<unsigned long long> contentLength(const ReplyHead& head)
     return length;
 }
 
-void readExactly(TcpConnection& connection, unsigned long long count, ReplyBodySink& sink)
+/// False when the sink wanted no more before the count was read.
+bool readExactly(TcpConnection& connection, unsigned long long count, ReplyBodySink& sink)
 {
     while (count > 0) {
+        if (!sink.wantsMore())
+            return false;
         if (connection.buffered().empty() && !connection.receiveMore())
             throw Error("Connection closed before the end of the reply");
         const std::string_view data = connection.buffered();
@@ -135,6 +140,7 @@ void readExactly(TcpConnection& connection, unsigned long long count, ReplyBodyS
         connection.consume(take);
         count -= take;
     }
+    return true;
 }
 
 void readUntilClose(TcpConnection& connection, ReplyBodySink& sink)
@@ -142,12 +148,12 @@ void readUntilClose(TcpConnection& connection, ReplyBodySink& sink)
     do {
         sink.write(connection.buffered());
         connection.consume(connection.buffered().size());
-    } while (connection.receiveMore());
+    } while (sink.wantsMore() && connection.receiveMore());
 }
 
 unsigned long long chunkSize(const std::string& line)
 {
-    const std::string digits = trimmed(std::string_view(line).substr(0, line.find(';')));
+    const std::string digits(trimBlanks(std::string_view(line).substr(0, line.find(';'))));
     if (digits.empty() || digits.size() > 15
         || !std::all_of(digits.begin(), digits.end(),
             [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
@@ -155,20 +161,23 @@ unsigned long long chunkSize(const std::string& line)
     return std::stoull(digits, nullptr, 16);
 }
 
-void readChunked(TcpConnection& connection, ReplyBodySink& sink)
+/// False when the sink wanted no more before the last chunk.
+bool readChunked(TcpConnection& connection, ReplyBodySink& sink)
 {
     for (;;) {
         std::size_t budget = maxLine;
         const unsigned long long size = chunkSize(readLine(connection, budget));
         if (size == 0)
             break;
-        readExactly(connection, size, sink);
+        if (!readExactly(connection, size, sink))
+            return false;
         budget = maxLine;
         if (!readLine(connection, budget).empty())
             throw Error("Invalid chunk end");
     }
     std::size_t budget = maxHead;
     while (!readLine(connection, budget).empty()) { }
+    return true;
 }
 
 } // namespace
@@ -176,7 +185,7 @@ void readChunked(TcpConnection& connection, ReplyBodySink& sink)
 std::optional<std::string> ReplyHead::header(std::string_view name) const
 {
     for (const auto& [key, value] : headers)
-        if (sameText(key, name))
+        if (equalsIgnoringAsciiCase(key, name))
             return value;
     return std::nullopt;
 }
@@ -185,7 +194,7 @@ std::vector<std::string> ReplyHead::values(std::string_view name) const
 {
     std::vector<std::string> found;
     for (const auto& [key, value] : headers)
-        if (sameText(key, name))
+        if (equalsIgnoringAsciiCase(key, name))
             found.push_back(value);
     return found;
 }
@@ -206,18 +215,14 @@ bool readReplyBody(TcpConnection& connection, const ReplyHead& head, ReplyBodySi
             || hasToken(head, "Connection", "keep-alive"));
     if (head.status < 200 || head.status == 204 || head.status == 304)
         return keepAlive;
-    if (isChunked(head)) {
-        readChunked(connection, sink);
-        return keepAlive;
-    }
+    if (isChunked(head))
+        return readChunked(connection, sink) && keepAlive;
     if (!head.values("Transfer-Encoding").empty()) {
         readUntilClose(connection, sink);
         return false;
     }
-    if (const auto length = contentLength(head)) {
-        readExactly(connection, *length, sink);
-        return keepAlive;
-    }
+    if (const auto length = contentLength(head))
+        return readExactly(connection, *length, sink) && keepAlive;
     readUntilClose(connection, sink);
     return false;
 }

@@ -16,12 +16,13 @@ struct RequestHeaders {
 
 /// The request head: request line, headers in the fixed order (Connection,
 /// Content-Type, Content-Length, Host, Accept, User-Agent, Cookie) and the empty
-/// line, every line ending in CR LF.
+/// line, every line ending in CR LF. Raises like headerLine.
 std::string requestHead(const std::string& method, const std::string& path,
     const std::string& version, const RequestHeaders& headers);
 
-/// "Name: value" with its CR LF, folded onto continuation lines (each starting
-/// with the blank it was broken at) when longer than 78 characters.
+/// "Name: value" with its CR LF, on one line however long: servers drop requests
+/// with folded (continued) header lines. Raises lumivane::Error when the value holds
+/// CR, LF or NUL.
 std::string headerLine(const std::string& name, const std::string& value);
 
 } // namespace lumivane

@@ -1,5 +1,6 @@
 #include "online/HttpUrl.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Error.h"
 
 #include <algorithm>
@@ -13,13 +14,6 @@ bool isUnsafe(unsigned char c)
     return c <= 0x20 || c == 0x7F;
 }
 
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 /// The scheme before ":" when the text starts with one, else empty.
 std::string schemeOf(const std::string& text)
 {
@@ -31,7 +25,7 @@ std::string schemeOf(const std::string& text)
                return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-'
                    || c == '.';
            });
-    return valid ? lowered(text.substr(0, colon)) : std::string();
+    return valid ? lowerAscii(std::string_view(text).substr(0, colon)) : std::string();
 }
 
 int parsePort(const std::string& text)

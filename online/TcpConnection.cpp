@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -103,7 +104,7 @@ int awaitConnect(std::shared_ptr<ConnectAttempt> attempt, std::thread& helper,
         while (!attempt->done) {
             if (Clock::now() >= deadline)
                 throw Error("Connect timed out");
-            attempt->finished.wait_for(lock, wait.connectStep);
+            attempt->finished.wait_for(lock, wait.timing.connectStep);
             if (attempt->done)
                 break;
             lock.unlock();
@@ -137,7 +138,7 @@ void NetworkWait::idle() const
 std::unique_ptr<TcpConnection> TcpConnection::open(
     const std::string& host, int port, const NetworkWait& wait)
 {
-    const auto deadline = Clock::now() + wait.connectTimeout;
+    const auto deadline = Clock::now() + wait.timing.connectTimeout;
     auto attempt = std::make_shared<ConnectAttempt>();
     std::thread helper(resolveAndConnect, attempt, host, port, deadline);
     const int fd = awaitConnect(attempt, helper, wait, deadline);
@@ -147,7 +148,9 @@ std::unique_ptr<TcpConnection> TcpConnection::open(
 TcpConnection::TcpConnection(int descriptor, NetworkWait wait)
     : m_descriptor(descriptor)
     , m_wait(std::move(wait))
+    , m_lastIdle(Clock::now())
 {
+    startReadPeriod();
 }
 
 TcpConnection::~TcpConnection()
@@ -158,30 +161,79 @@ TcpConnection::~TcpConnection()
 void TcpConnection::send(std::string_view bytes)
 {
     m_receivedSinceSend = false;
+    auto lastProgress = Clock::now();
     while (!bytes.empty()) {
         const ssize_t sent
             = ::send(m_descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent >= 0) {
             bytes.remove_prefix(static_cast<std::size_t>(sent));
+            idleWhenDue();
+            lastProgress = Clock::now();
             continue;
         }
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             throw Error(std::string("Send failed: ") + std::strerror(errno));
+        if (Clock::now() - lastProgress >= m_wait.timing.readTimeout)
+            throw Error("Send timed out: the server takes no data");
         pollfd entry {m_descriptor, POLLOUT, 0};
-        if (poll(&entry, 1, static_cast<int>(m_wait.readSlice.count())) == 0)
-            m_wait.idle();
+        if (poll(&entry, 1, static_cast<int>(m_wait.timing.readSlice.count())) == 0)
+            lastProgress += idle();
     }
+    startReadPeriod();
+}
+
+void TcpConnection::startReadPeriod()
+{
+    m_periodEnd = Clock::now() + m_wait.timing.readTimeout;
+    m_periodBytes = 0;
+}
+
+void TcpConnection::checkReadProgress()
+{
+    if (Clock::now() < m_periodEnd)
+        return;
+    if (m_periodBytes < m_wait.timing.readProgress)
+        throw Error("Read timed out: the server sends too little or nothing");
+    startReadPeriod();
+}
+
+int TcpConnection::pollMilliseconds() const
+{
+    const auto left
+        = std::chrono::duration_cast<std::chrono::milliseconds>(m_periodEnd - Clock::now());
+    return static_cast<int>(
+        std::clamp(left, std::chrono::milliseconds(0), m_wait.timing.readSlice).count());
+}
+
+/// Time in the pump (a modal dialog, say) is the window's, not the server's: the
+/// read period is moved on by it.
+TcpConnection::Clock::duration TcpConnection::idle()
+{
+    const auto started = Clock::now();
+    m_wait.idle();
+    m_lastIdle = Clock::now();
+    m_periodEnd += m_lastIdle - started;
+    return m_lastIdle - started;
+}
+
+/// A server that keeps sending must not starve the pump either.
+TcpConnection::Clock::duration TcpConnection::idleWhenDue()
+{
+    if (Clock::now() - m_lastIdle >= m_wait.timing.readSlice)
+        return idle();
+    return {};
 }
 
 bool TcpConnection::receiveMore()
 {
     for (;;) {
+        checkReadProgress();
         pollfd entry {m_descriptor, POLLIN, 0};
-        const int ready = poll(&entry, 1, static_cast<int>(m_wait.readSlice.count()));
+        const int ready = poll(&entry, 1, pollMilliseconds());
         if (ready == 0) {
-            m_wait.idle();
+            idle();
             continue;
         }
         if (ready < 0 && errno == EINTR)
@@ -200,6 +252,8 @@ bool TcpConnection::receiveMore()
         }
         m_buffer.append(chunk, static_cast<std::size_t>(received));
         m_receivedSinceSend = true;
+        m_periodBytes += static_cast<std::size_t>(received);
+        idleWhenDue();
         return true;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "online/NetworkTiming.h"
 #include "platform/MessagePump.h"
 
 #include <chrono>
@@ -11,20 +12,19 @@
 namespace lumivane {
 
 /// How a blocking network call waits: the pump runs after every connect step and
-/// after every receive slice that brought nothing; cancelled is asked after each
-/// pump, and a true answer ends the call.
+/// at least once a read slice while sending or receiving; cancelled is asked after
+/// each pump, and a true answer ends the call.
 struct NetworkWait {
     MessagePump pump;
     std::function<bool()> cancelled;
-    std::chrono::milliseconds connectTimeout {120000};
-    std::chrono::milliseconds connectStep {125};
-    std::chrono::milliseconds readSlice {250};
+    NetworkTiming timing;
 
     /// Runs the pump, then raises lumivane::Error if the call was cancelled.
     void idle() const;
 };
 
-/// One TCP connection with a receive buffer. Failures raise lumivane::Error.
+/// One TCP connection with a receive buffer. Failures, a send that moves no byte for a
+/// read period and a read period short of its progress raise lumivane::Error.
 class TcpConnection {
 public:
     /// Resolves and connects on a helper thread, so the pump keeps running;
@@ -38,6 +38,7 @@ public:
 
     void send(std::string_view bytes);
     /// Waits for more bytes and adds them to the buffer; false when the peer closed.
+    /// Each send starts the read periods afresh.
     bool receiveMore();
     std::string_view buffered() const;
     void consume(std::size_t count);
@@ -45,10 +46,23 @@ public:
     bool receivedSinceSend() const { return m_receivedSinceSend; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     TcpConnection(int descriptor, NetworkWait wait);
+    void startReadPeriod();
+    /// Raises when the read period is over without its progress, else starts the next.
+    void checkReadProgress();
+    /// How long the next poll may wait: a slice, but never past the read period.
+    int pollMilliseconds() const;
+    /// Runs the pump; gives the time it took.
+    Clock::duration idle();
+    Clock::duration idleWhenDue();
 
     int m_descriptor;
     NetworkWait m_wait;
+    Clock::time_point m_periodEnd;
+    std::size_t m_periodBytes = 0;
+    Clock::time_point m_lastIdle;
     std::string m_buffer;
     std::size_t m_start = 0;
     bool m_receivedSinceSend = false;

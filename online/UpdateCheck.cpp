@@ -4,12 +4,14 @@
 #include "online/WebClient.h"
 #include "platform/IniFile.h"
 #include "platform/MessageDialog.h"
+#include "platform/PrivateFile.h"
 #include "platform/ProcessStarter.h"
 #include "platform/ProgramFolder.h"
 
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace lumivane {
@@ -18,12 +20,21 @@ namespace {
 
 constexpr const char* descriptionFileName = "mainappupdate.inf";
 constexpr const char* updaterFileName = "Updater";
+/// The description is a few lines; a bigger reply is refused rather than stored and read.
+constexpr std::uint64_t maxDescriptionSize = 1024 * 1024;
 
 const char* const noUpdatesMessage = "There's no new updates for this application!";
 const char* const missingUpdaterMessage
     = "The updater module is missing. Please reinstall again the current version!";
 const char* const closeQuestion = "To update your software the application will close to\n\r"
                                   "replace some files. Do you want to update now?";
+
+std::string packageManagerMessage(const std::string& versionText)
+{
+    return "There is a new update: (version " + versionText
+        + ") available for your application! This copy is installed where it cannot change "
+          "itself: your system's package manager installs the update.";
+}
 
 std::string offerQuestion(const std::string& versionText)
 {
@@ -66,13 +77,22 @@ UpdateCheck::UpdateCheck(std::string programFolder, std::string baseUrl, Service
 
 void UpdateCheck::run(bool silent)
 {
-    const auto target = joinPath(m_programFolder, descriptionFileName);
+    // An installed copy's folder cannot be written: the description goes to a private file.
+    const bool installed = !isWritableFolder(m_programFolder);
+    std::optional<PrivateFile> privateDescription;
+    if (installed)
+        privateDescription.emplace("lumivane-update");
+    const auto target
+        = installed ? privateDescription->path() : joinPath(m_programFolder, descriptionFileName);
     const auto url = m_baseUrl + descriptionFileName;
-    if (m_services.web.downloadToFile(url, target) && fileExists(target)) {
+    if (m_services.web.downloadToFile(url, target, maxDescriptionSize) && fileExists(target)) {
         const IniFile description(target);
         const auto versionText = description.readString("APPLICATION", "Version", "");
         if (parseVersion(programVersion) < parseVersion(versionText)) {
-            offerUpdate(versionText);
+            if (installed)
+                m_services.dialog.inform(packageManagerMessage(versionText));
+            else
+                offerUpdate(versionText);
             return;
         }
     }

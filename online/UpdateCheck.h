@@ -19,8 +19,9 @@ std::string updateBaseUrl();
 /// are not finite give 0, so a damaged file never offers an update.
 float parseVersion(std::string_view text);
 
-/// The update check: fetch mainappupdate.inf into the program folder, compare its version with
-/// the program's, and on the user's consent start the Updater and close the main window.
+/// The update check: fetch mainappupdate.inf (at most 1 MiB) into the program folder, compare
+/// its version with the program's, and on the user's consent start the Updater and close the
+/// main window.
 class UpdateCheck {
 public:
     struct Services {
@@ -33,7 +34,9 @@ public:
 
     UpdateCheck(std::string programFolder, std::string baseUrl, Services services);
 
-    /// Silent only hides the "no new updates" message; the offer is shown either way.
+    /// Silent only hides the "no new updates" message; the offer is shown either way. An
+    /// installed copy, whose folder cannot be written, only names the newer version and leaves
+    /// the update to the system's package manager.
     void run(bool silent);
 
 private:

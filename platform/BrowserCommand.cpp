@@ -79,6 +79,21 @@ std::vector<std::string> execCommand(const std::string& exec)
     return argv;
 }
 
+// Chromium and the browsers built on it end their options at "--", so even a URL that looked
+// like an option would be opened as a page.
+bool takesOptionEnd(const std::string& program)
+{
+    const auto slash = program.rfind('/');
+    const auto name = lowerAscii(slash == std::string::npos ? program : program.substr(slash + 1));
+    for (const char* family :
+        {"chromium", "chrome", "google-chrome", "brave", "microsoft-edge", "vivaldi"}) {
+        const std::string_view prefix(family);
+        if (name.starts_with(prefix))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<std::vector<std::string>> browserCommandLine(
@@ -88,6 +103,8 @@ std::optional<std::vector<std::string>> browserCommandLine(
     auto argv = exeAt != std::string::npos ? exeCommand(command, exeAt) : execCommand(command);
     if (argv.empty() || argv.front().empty())
         return std::nullopt;
+    if (exeAt == std::string::npos && takesOptionEnd(argv.front()))
+        argv.emplace_back("--");
     argv.push_back(url);
     return argv;
 }

@@ -2,7 +2,9 @@
 
 #include "platform/AsciiCase.h"
 #include "platform/BrowserCommand.h"
+#include "platform/OpenableUrl.h"
 #include "platform/ProcessStarter.h"
+#include "platform/TrimBlanks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,14 +36,6 @@ std::vector<std::string> splitList(const std::string& text, char separator)
     return items;
 }
 
-std::string trim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
 // The value of key in [group] of a desktop-entry-style file; empty when missing.
 std::string iniValue(const std::string& path, const std::string& group, const std::string& key)
 {
@@ -49,13 +43,14 @@ std::string iniValue(const std::string& path, const std::string& group, const st
     std::string line;
     bool inGroup = false;
     while (std::getline(in, line)) {
-        line = trim(line);
+        line = std::string(trimBlanks(line));
         if (!line.empty() && line.front() == '[') {
             inGroup = line == "[" + group + "]";
         } else if (inGroup) {
             const auto equals = line.find('=');
-            if (equals != std::string::npos && trim(line.substr(0, equals)) == key)
-                return trim(line.substr(equals + 1));
+            const std::string_view view(line);
+            if (equals != std::string::npos && trimBlanks(view.substr(0, equals)) == key)
+                return std::string(trimBlanks(view.substr(equals + 1)));
         }
     }
     return {};
@@ -118,7 +113,7 @@ std::string askXdgMime()
     while (const auto got = std::fread(chunk, 1, sizeof chunk, pipe))
         answer.append(chunk, got);
     pclose(pipe);
-    return trim(answer.substr(0, answer.find('\n')));
+    return std::string(trimBlanks(std::string_view(answer).substr(0, answer.find('\n'))));
 }
 
 } // namespace
@@ -172,6 +167,8 @@ bool openWithBrowserCommand(
 
 bool OpenInDefaultBrowser(const std::string& url)
 {
+    if (!allowOpening(url, false))
+        return false;
     return openWithBrowserCommand(defaultHttpCommand(), url, startDetached);
 }
 

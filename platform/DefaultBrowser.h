@@ -38,7 +38,8 @@ using ProcessStart = std::function<bool(const std::vector<std::string>& argv)>;
 bool openWithBrowserCommand(
     const std::string& command, const std::string& url, const ProcessStart& start);
 
-/// Opens url in the browser registered for the http scheme.
+/// Opens url in the browser registered for the http scheme. Only http: and https: URLs are
+/// opened; any other is refused (false, logged to stderr) and starts nothing.
 bool OpenInDefaultBrowser(const std::string& url);
 
 } // namespace lumivane

@@ -2,9 +2,9 @@
 
 #include "platform/AsciiCase.h"
 #include "platform/Error.h"
+#include "platform/FileReplace.h"
 #include "platform/TrimBlanks.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,8 +14,6 @@
 namespace lumivane {
 
 namespace {
-
-constexpr std::size_t maxValueLength = 2047;
 
 std::vector<std::string> readLines(std::istream& in)
 {
@@ -27,12 +25,6 @@ std::vector<std::string> readLines(std::istream& in)
         lines.push_back(line);
     }
     return lines;
-}
-
-std::vector<std::string> readLines(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return readLines(in);
 }
 
 // Lines to rewrite: a file that exists but cannot be read fails the write, so
@@ -109,56 +101,15 @@ Position locate(
 
 void writeLines(const std::string& path, const std::vector<std::string>& lines)
 {
-    // A whole new file renamed over the old one: a failed write loses nothing.
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const auto& line : lines)
-            out << line << "\r\n";
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            throw Error("Unable to write to " + path);
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        throw Error("Unable to write to " + path);
-    }
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\r\n";
+    replaceFileContents(path, text);
 }
 
-} // namespace
-
-IniFile::IniFile(std::string path)
-    : m_path(std::move(path))
+void setKey(std::vector<std::string>& lines, std::string_view section, std::string_view key,
+    std::string_view value)
 {
-}
-
-std::string IniFile::readString(
-    std::string_view section, std::string_view key, const std::string& fallback) const
-{
-    const auto lines = readLines(m_path);
-    const auto found = locate(lines, section, key);
-    if (!found.key)
-        return fallback;
-    const auto value = keyLine(lines[*found.key])->value;
-    return std::string(value.substr(0, maxValueLength));
-}
-
-int IniFile::readInteger(std::string_view section, std::string_view key, int fallback) const
-{
-    const auto text = readString(section, key, {});
-    return parseIniInteger(text).value_or(fallback);
-}
-
-bool IniFile::readBool(std::string_view section, std::string_view key, bool fallback) const
-{
-    return readInteger(section, key, fallback ? 1 : 0) != 0;
-}
-
-void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
-{
-    auto lines = readLinesForWriting(m_path);
     const auto found = locate(lines, section, key);
     std::string line = std::string(key) + "=" + std::string(value);
     if (found.key) {
@@ -169,6 +120,47 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
         lines.push_back("[" + std::string(section) + "]");
         lines.push_back(std::move(line));
     }
+}
+
+} // namespace
+
+IniFile::IniFile(std::string path)
+    : m_path(std::move(path))
+{
+}
+
+IniContents IniFile::read() const
+{
+    std::ifstream in(m_path, std::ios::binary);
+    return IniContents(in);
+}
+
+std::string IniFile::readString(
+    std::string_view section, std::string_view key, const std::string& fallback) const
+{
+    return read().readString(section, key, fallback);
+}
+
+int IniFile::readInteger(std::string_view section, std::string_view key, int fallback) const
+{
+    return read().readInteger(section, key, fallback);
+}
+
+bool IniFile::readBool(std::string_view section, std::string_view key, bool fallback) const
+{
+    return read().readBool(section, key, fallback);
+}
+
+void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
+{
+    writeStrings(section, {{std::string(key), std::string(value)}});
+}
+
+void IniFile::writeStrings(std::string_view section, const std::vector<IniEntry>& entries)
+{
+    auto lines = readLinesForWriting(m_path);
+    for (const auto& entry : entries)
+        setKey(lines, section, entry.key, entry.value);
     writeLines(m_path, lines);
 }
 

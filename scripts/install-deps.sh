@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Lumivane builds, tests and runs with.
 # Quick when everything is present: apt is only touched for what is missing.
+# install-deps.sh scale-out also installs what scripts/scale-out-check.sh runs (a one-node Slurm).
 set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin
-    libjpeg62-turbo-dev libgif-dev libssl-dev zlib1g-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+    libjpeg62-turbo-dev libgif-dev libpng-dev libwebp-dev libssl-dev zlib1g-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libpsl-dev
     xvfb xauth fonts-dejavu-core php-cli openssl python3-pil
+    7zip
+    clang libclang-rt-14-dev clang-format clang-tidy
 )
+case "${1:-}" in
+    "") ;;
+    scale-out) packages+=(slurmctld slurmd slurm-client munge) ;;
+    *) echo "install-deps.sh: unknown package group \"$1\" (known: scale-out)" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

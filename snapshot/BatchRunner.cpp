@@ -28,11 +28,12 @@ BatchRunner::BatchRunner(RunnerPorts ports)
 
 void BatchRunner::Start()
 {
-    const auto generation = ++m_generation;
-    m_stopped = false;
+    const auto before = m_generation;
     UpdateCounters();
-    if (generation != m_generation)
+    // Messages ran: a Stop or another Start may have taken over meanwhile.
+    if (before != m_generation)
         return;
+    // A refused Start leaves the run as it was, going or stopped.
     if (!isDirectory(m_ports.settings.folder())) {
         m_ports.messages.inform("Please enter a valid folder to save thumbnails.");
         return;
@@ -41,15 +42,22 @@ void BatchRunner::Start()
         m_ports.messages.inform("Please create a new URL list or add a custom URL.");
         return;
     }
+    const auto generation = ++m_generation;
+    m_stopped = false;
     markSelectedRows(generation);
     if (generation != m_generation)
         return;
     m_ports.timer.setEnabled(false);
-    m_current = -1;
-    m_current = FindNextPending();
-    if (m_current == -1)
+    setCurrentRow(-1);
+    const int next = FindNextPending();
+    if (generation != m_generation)
+        return;
+    setCurrentRow(next);
+    if (next == -1)
         return;
     loadCurrentRow();
+    if (generation != m_generation)
+        return;
     m_ports.pages.setActivePage(InnerPages::snapshotBrowserPage);
     m_ports.timer.setEnabled(true);
 }
@@ -84,19 +92,20 @@ void BatchRunner::Stop()
     }
     m_stopped = true;
     ++m_generation;
-    if (!m_ports.list.empty() && m_current != -1 && currentRowIsValid())
-        m_ports.list.setStatus(static_cast<std::size_t>(m_current), status::pending);
+    if (const auto current = m_ports.list.followedRow())
+        m_ports.list.setStatus(*current, status::pending);
 }
 
 void BatchRunner::Tick()
 {
     try {
-        if (!m_stopped && m_ports.browser.ReadyState() == WebBrowser::readyStateComplete) {
+        // A row deleted while its page loads waits for nothing: its page is
+        // of no use, and it may never finish.
+        if (!m_stopped
+            && (currentRow() == -1 || m_navigationRefused
+                || m_ports.browser.ReadyState() == WebBrowser::readyStateComplete)) {
             m_ports.timer.setEnabled(false);
-            if (currentRowIsValid())
-                captureAndContinue(m_generation);
-            else
-                endRun();
+            finishCurrentRow(m_generation);
         }
     } catch (...) {
         m_ports.pages.setActivePage(InnerPages::urlListPage);
@@ -105,11 +114,13 @@ void BatchRunner::Tick()
     m_ports.pages.setActivePage(InnerPages::urlListPage);
 }
 
-void BatchRunner::captureAndContinue(std::uint64_t generation)
+void BatchRunner::finishCurrentRow(std::uint64_t generation)
 {
-    const auto index = static_cast<std::size_t>(m_current);
-    const auto& row = m_ports.list.row(index);
-    if (row.status != status::error) {
+    const auto current = m_ports.list.followedRow();
+    if (!current) {
+        m_ports.browser.Stop();
+    } else if (!m_navigationRefused && m_ports.list.row(*current).status != status::error) {
+        const auto& row = m_ports.list.row(*current);
         const auto& settings = m_ports.settings;
         const auto fileName = thumbnailFileName(settings.folder(), row.id, settings.ext());
         // An ID such as "../x" would write outside the folder: refused like any
@@ -118,75 +129,82 @@ void BatchRunner::captureAndContinue(std::uint64_t generation)
             throw Error(
                 "Cannot create file \"" + fileName + "\". A file name cannot contain \"/\"");
         m_ports.saveSnapshot(fileName);
-        m_ports.list.setStatus(index, status::success);
+        // The capture may let messages run: the row is looked up again.
+        if (const auto captured = m_ports.list.followedRow())
+            m_ports.list.setStatus(*captured, status::success);
+        // The row is done: a Stop or a late event of its page while messages
+        // run below must leave it so.
+        setCurrentRow(-1);
         UpdateCounters();
         // A Start or Stop that ran meanwhile owns the run now.
         if (generation != m_generation)
             return;
     }
-    m_current = FindNextPending();
-    if (m_current == -1)
+    loadNextRow(generation);
+}
+
+void BatchRunner::loadNextRow(std::uint64_t generation)
+{
+    // The message FindNextPending may show lets messages run as well.
+    const int next = FindNextPending();
+    if (generation != m_generation)
+        return;
+    setCurrentRow(next);
+    if (next == -1)
         return;
     loadCurrentRow();
-    m_ports.timer.setEnabled(true);
+    if (generation == m_generation)
+        m_ports.timer.setEnabled(true);
 }
 
 void BatchRunner::loadCurrentRow()
 {
-    const auto index = static_cast<std::size_t>(m_current);
-    const auto& row = m_ports.list.row(index);
-    m_layoutVersion = m_ports.list.layoutVersion();
-    m_currentId = row.id;
-    m_currentUrl = row.url;
+    const auto index = static_cast<std::size_t>(currentRow());
+    const auto url = m_ports.list.row(index).url;
     try {
-        m_ports.browser.Navigate(m_currentUrl);
-    } catch (...) {
-        // The run ends with the error reported; marking the row keeps a later
-        // Start from stopping at the same request again.
+        m_ports.browser.Navigate(url);
+    } catch (const Error&) {
+        // An address the browser cannot take (an empty line of a list file)
+        // fails like a page that cannot load: the row shows "Error" and the
+        // next tick goes on with the next row.
+        m_navigationRefused = true;
         m_ports.list.setStatus(index, status::error);
-        throw;
+        UpdateCounters();
     }
 }
 
-void BatchRunner::endRun()
+void BatchRunner::setCurrentRow(int index)
 {
-    m_ports.timer.setEnabled(false);
-    try {
-        m_ports.browser.Stop();
-    } catch (...) {
-        // Nothing is left to load either way.
-    }
-    m_current = -1;
-    UpdateCounters();
+    m_navigationRefused = false;
+    m_ports.list.setFollowedRow(
+        index == -1 ? std::nullopt : std::optional(static_cast<std::size_t>(index)));
 }
 
-bool BatchRunner::currentRowIsValid()
+int BatchRunner::currentRow() const
 {
-    const auto& list = m_ports.list;
-    if (m_current < 0 || static_cast<std::size_t>(m_current) >= list.count())
-        return false;
-    if (list.layoutVersion() == m_layoutVersion)
-        return true;
-    // Rows were added, removed or moved: the position still names the row
-    // being loaded only if the row there is the same one.
-    const auto& row = list.row(static_cast<std::size_t>(m_current));
-    if (row.id != m_currentId || row.url != m_currentUrl)
-        return false;
-    m_layoutVersion = list.layoutVersion();
-    return true;
+    const auto current = m_ports.list.followedRow();
+    return current ? static_cast<int>(*current) : -1;
+}
+
+std::optional<std::size_t> BatchRunner::rowOfThePage() const
+{
+    if (m_stopped || m_navigationRefused)
+        return std::nullopt;
+    return m_ports.list.followedRow();
 }
 
 void BatchRunner::BeforeNavigate2()
 {
-    if (!m_stopped && currentRowIsValid())
-        m_ports.list.setStatus(static_cast<std::size_t>(m_current), status::downloading);
+    if (const auto row = rowOfThePage())
+        m_ports.list.setStatus(*row, status::downloading);
 }
 
 void BatchRunner::NavigateError()
 {
-    if (m_stopped || !currentRowIsValid())
+    const auto row = rowOfThePage();
+    if (!row)
         return;
-    m_ports.list.setStatus(static_cast<std::size_t>(m_current), status::error);
+    m_ports.list.setStatus(*row, status::error);
     UpdateCounters();
 }
 

@@ -4,8 +4,10 @@
 #include "snapshot/ThumbnailFile.h"
 #include "snapshot/WebBrowser.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace lumivane {
@@ -56,7 +58,8 @@ public:
     /// The first "Pending" row, or -1 (with a message when nothing can start).
     int FindNextPending();
 
-    int currentRow() const { return m_current; }
+    /// The row being loaded, followed through sorts and deletions; -1 for none.
+    int currentRow() const;
     bool stopFlag() const { return m_stopped; }
     int errors() const { return m_errors; }
     int done() const { return m_done; }
@@ -66,13 +69,14 @@ public:
 
 private:
     void markSelectedRows(std::uint64_t generation);
-    void captureAndContinue(std::uint64_t generation);
+    void finishCurrentRow(std::uint64_t generation);
+    void loadNextRow(std::uint64_t generation);
     void loadCurrentRow();
-    void endRun();
-    bool currentRowIsValid();
+    void setCurrentRow(int index);
+    /// The current row, when events of its page may still change it.
+    std::optional<std::size_t> rowOfThePage() const;
 
     RunnerPorts m_ports;
-    int m_current = -1;
     bool m_stopped = false;
     int m_errors = 0;
     int m_done = 0;
@@ -80,14 +84,12 @@ private:
     int m_pending = 0;
     int m_total = 0;
 
-    // Grows with every Start and Stop, so a handler that let messages run can
-    // tell that another Start or Stop has taken over the run meanwhile.
+    // Grows with every Stop and every Start that takes the run over, so a
+    // handler that let messages run can tell that it no longer owns the run.
     std::uint64_t m_generation = 0;
-    // What the current row was when it was loaded: the list may change under
-    // the run while it waits, and the runner must never touch another row.
-    std::uint64_t m_layoutVersion = 0;
-    std::string m_currentId;
-    std::string m_currentUrl;
+    // The browser refused the current row's address: it loads nothing, and
+    // whatever it still shows belongs to another row.
+    bool m_navigationRefused = false;
 };
 
 } // namespace lumivane

@@ -14,8 +14,6 @@ namespace lumivane {
 
 namespace {
 
-constexpr int jpegQuality = 90;
-
 // libjpeg is C: its errors leave through longjmp, never through a C++ throw.
 struct ErrorJump {
     jpeg_error_mgr manager;
@@ -45,7 +43,7 @@ void toRgb(const std::uint32_t* line, int width, JSAMPLE* rgb)
 
 // Only plain data lives in this frame, so the longjmp skips no destructor.
 // Returns 0 on success, else libjpeg's message number.
-int compress(std::FILE* out, const Bitmap32& bitmap, JSAMPLE* rgbRow)
+int compress(std::FILE* out, const Bitmap32& bitmap, int quality, JSAMPLE* rgbRow)
 {
     jpeg_compress_struct info;
     ErrorJump errors;
@@ -63,7 +61,7 @@ int compress(std::FILE* out, const Bitmap32& bitmap, JSAMPLE* rgbRow)
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, jpegQuality, TRUE);
+    jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         toRgb(bitmap.scanLine(static_cast<int>(info.next_scanline)), bitmap.width(), rgbRow);
@@ -76,14 +74,19 @@ int compress(std::FILE* out, const Bitmap32& bitmap, JSAMPLE* rgbRow)
 
 } // namespace
 
-void writeJpeg(const std::string& fileName, const Bitmap32& bitmap)
+void writeJpeg(const std::string& fileName, const Bitmap32& bitmap, int quality)
 {
     ReplacingFile file(fileName);
     std::vector<JSAMPLE> rgbRow(3 * static_cast<std::size_t>(bitmap.width()) + 1);
-    const int code = compress(file.stream(), bitmap, rgbRow.data());
+    const int code = compress(file.stream(), bitmap, quality, rgbRow.data());
     if (code != 0)
         throw Error("JPEG error #" + std::to_string(code));
     file.commit();
+}
+
+void writeJpeg(const std::string& fileName, const Bitmap32& bitmap)
+{
+    writeJpeg(fileName, bitmap, 90);
 }
 
 } // namespace lumivane

@@ -15,9 +15,10 @@ namespace lumivane::shrink {
 
 namespace {
 
-// Per source column, the channel sums over the rows of one block row.
+// Per source column, the channel sums over the rows of one block row. A block
+// of more than 16.8 million rows (a tall, narrow page) passes 32 bits.
 struct ColumnSums {
-    std::vector<std::uint32_t> blue, green, red;
+    std::vector<std::uint64_t> blue, green, red;
 
     explicit ColumnSums(int width)
         : blue(static_cast<std::size_t>(width))
@@ -44,7 +45,7 @@ struct ColumnSums {
 };
 
 std::uint32_t roundedMean(
-    const std::vector<std::uint32_t>& columns, std::size_t first, int blockWidth, double count)
+    const std::vector<std::uint64_t>& columns, std::size_t first, int blockWidth, double count)
 {
     std::uint64_t sum = 0;
     for (int i = 0; i < blockWidth; ++i)
@@ -64,7 +65,6 @@ void shrinkWholeRatio(const Bitmap32& source, Bitmap32& destination)
 {
     const int blockWidth = source.width() / destination.width();
     const int blockHeight = source.height() / destination.height();
-    // Bitmap32 caps its pixel count, so a column sum fits in 32 bits.
     const double count = static_cast<double>(blockWidth) * blockHeight;
     ColumnSums columns(source.width());
 

@@ -17,10 +17,21 @@ ExceptionReporting::Presenter& currentPresenter()
     return current;
 }
 
+// The caption of the window the user works in (a dialog's owner), which names
+// the brand; the executable's name does not.
+QString dialogTitle(QWidget* active)
+{
+    QWidget* main = active;
+    while (main && main->parentWidget())
+        main = main->parentWidget()->window();
+    return main ? main->windowTitle() : QApplication::applicationDisplayName();
+}
+
 void showDialog(const std::string& message)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), toQt(message),
-        QMessageBox::Ok, QApplication::activeWindow());
+    QWidget* active = QApplication::activeWindow();
+    QMessageBox box(
+        QMessageBox::Critical, dialogTitle(active), toQt(message), QMessageBox::Ok, active);
     box.exec();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QWidget>
 
 namespace lumivane {
 
@@ -16,7 +17,9 @@ MessageResult SkinMessageDialog::show(
     const std::string& text, MessageKind kind, MessageButtons buttons)
 {
     QMessageBox box(m_parent);
-    box.setWindowTitle(QApplication::applicationDisplayName());
+    // The main window's caption names the brand; the executable's name does not.
+    box.setWindowTitle(
+        m_parent ? m_parent->window()->windowTitle() : QApplication::applicationDisplayName());
     box.setText(toQt(text));
     box.setIcon(kind == MessageKind::Warning ? QMessageBox::Warning : QMessageBox::Information);
     if (buttons == MessageButtons::OkCancel) {

@@ -6,7 +6,8 @@ class QWidget;
 
 namespace lumivane {
 
-/// The modal message box every message of the program goes through.
+/// The modal message box every message of the program goes through, titled
+/// with the caption of its parent's window.
 class SkinMessageDialog : public MessageDialog {
 public:
     explicit SkinMessageDialog(QWidget* parent);

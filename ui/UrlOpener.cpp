@@ -1,5 +1,6 @@
 #include "ui/UrlOpener.h"
 
+#include "platform/OpenableUrl.h"
 #include "ui/QtText.h"
 
 #include <QDesktopServices>
@@ -9,7 +10,7 @@ namespace lumivane {
 
 void openWithDesktop(const std::string& url)
 {
-    if (url.empty())
+    if (url.empty() || !allowOpening(url, true))
         return;
     QDesktopServices::openUrl(QUrl(toQt(url)));
 }

@@ -5,11 +5,12 @@
 
 namespace lumivane {
 
-/// Puts a window in the middle of its screen's free area.
+/// Puts a window, frame included, in the middle of its screen's free area.
 inline void centreOnScreen(QWidget& window)
 {
     if (const auto* screen = window.screen())
-        window.move(screen->availableGeometry().center() - window.rect().center());
+        window.move(
+            window.pos() + screen->availableGeometry().center() - window.frameGeometry().center());
 }
 
 } // namespace lumivane

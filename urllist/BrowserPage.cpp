@@ -1,7 +1,9 @@
 #include "urllist/BrowserPage.h"
 
 #include "snapshot/WebEngineBrowser.h"
+#include "ui/ExceptionReporting.h"
 #include "ui/QtText.h"
+#include "urllist/DialogParts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -80,6 +82,7 @@ void BrowserPage::buildAddressBar()
     lblAddress = new QLabel(QStringLiteral("Address:"), panAddress);
     edtAddress = new QLineEdit(panAddress);
     edtAddress->setObjectName(QStringLiteral("edtAddress"));
+    edtAddress->setMaxLength(longestUrl);
     btnGo = new QPushButton(QStringLiteral("Go"), panAddress);
     btnGo->setObjectName(QStringLiteral("btnGo"));
 
@@ -136,7 +139,15 @@ void BrowserPage::btnBrowserRefreshClick()
 
 void BrowserPage::btnGoClick()
 {
-    m_browser->Navigate(address());
+    navigateToAddress();
+}
+
+// An empty field has nowhere to go; anything else goes to the browser as typed.
+// A refused address goes to the exception reporting, never through Qt's event loop.
+void BrowserPage::navigateToAddress()
+{
+    if (!edtAddress->text().isEmpty())
+        guarded([this] { m_browser->Navigate(address()); });
 }
 
 bool BrowserPage::eventFilter(QObject* watched, QEvent* event)
@@ -149,7 +160,7 @@ bool BrowserPage::eventFilter(QObject* watched, QEvent* event)
 void BrowserPage::edtAddressKeyPress(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        m_browser->Navigate(address());
+        navigateToAddress();
 }
 
 void BrowserPage::NavigateComplete2()

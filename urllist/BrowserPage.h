@@ -53,6 +53,7 @@ protected:
 private:
     void buildAddressBar();
     void edtAddressKeyPress(int key);
+    void navigateToAddress();
     void NavigateComplete2() override;
     void DocumentComplete() override;
     void DownloadComplete() override;

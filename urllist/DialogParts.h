@@ -2,11 +2,17 @@
 
 #include <QString>
 
+#include <limits>
+
 class QLayout;
 class QPushButton;
 class QWidget;
 
 namespace lumivane {
+
+/// The most a URL field takes: a line edit's own limit (32,767) would cut a
+/// long address silently, while a list row holds any length.
+constexpr int longestUrl = std::numeric_limits<int>::max();
 
 /// A section caption with a horizontal rule filling the rest of the row.
 QLayout* sectionHeading(const QString& caption);

@@ -29,6 +29,7 @@ TfrmAddUrl::TfrmAddUrl(UrlList& list, LinkTypeSource linkType, StatusPanels& pan
     edtURL = new QLineEdit(toQt(url), this);
     edtURL->setObjectName(QStringLiteral("edtURL"));
     edtURL->setFixedWidth(417);
+    edtURL->setMaxLength(longestUrl);
     layout->addWidget(edtURL);
 
     auto* buttons = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <numeric>
 
 namespace lumivane {
 
@@ -30,7 +31,6 @@ void UrlList::append(UrlRow row)
     if (m_observer)
         m_observer->rowAboutToBeAppended(m_rows.size());
     m_rows.push_back(std::move(row));
-    ++m_layoutVersion;
     if (m_observer)
         m_observer->rowAppended(m_rows.size() - 1);
 }
@@ -40,7 +40,7 @@ void UrlList::clear()
     if (m_observer)
         m_observer->rowsAboutToReset();
     m_rows.clear();
-    ++m_layoutVersion;
+    m_followed.reset();
     if (m_observer)
         m_observer->rowsReset();
 }
@@ -50,7 +50,10 @@ void UrlList::remove(std::size_t index)
     if (m_observer)
         m_observer->rowAboutToBeRemoved(index);
     m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(index));
-    ++m_layoutVersion;
+    if (m_followed == index)
+        m_followed.reset();
+    else if (m_followed && *m_followed > index)
+        --*m_followed;
     if (m_observer)
         m_observer->rowRemoved(index);
 }
@@ -59,8 +62,15 @@ void UrlList::removeSelected()
 {
     if (m_observer)
         m_observer->rowsAboutToReset();
+    if (m_followed) {
+        const auto followed = m_rows.begin() + static_cast<std::ptrdiff_t>(*m_followed);
+        if (followed->selected)
+            m_followed.reset();
+        else
+            *m_followed -= static_cast<std::size_t>(std::count_if(
+                m_rows.begin(), followed, [](const UrlRow& row) { return row.selected; }));
+    }
     std::erase_if(m_rows, [](const UrlRow& row) { return row.selected; });
-    ++m_layoutVersion;
     if (m_observer)
         m_observer->rowsReset();
 }
@@ -128,17 +138,33 @@ void UrlList::sortByColumn(UrlColumn column)
         m_sortAscending = !m_sortAscending;
     m_sortColumn = column;
     const bool ascending = m_sortAscending;
+    // Sorting positions rather than rows tells where the followed row goes.
+    std::vector<std::size_t> order(m_rows.size());
+    std::iota(order.begin(), order.end(), std::size_t {0});
     // std::string compares as unsigned bytes: "10" before "9", capitals first.
-    if (m_observer)
-        m_observer->rowsAboutToReset();
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const UrlRow& a, const UrlRow& b) {
-        const auto& left = columnText(a, column);
-        const auto& right = columnText(b, column);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const auto& left = columnText(m_rows[a], column);
+        const auto& right = columnText(m_rows[b], column);
         return ascending ? left < right : right < left;
     });
-    ++m_layoutVersion;
+    if (m_observer)
+        m_observer->rowsAboutToReset();
+    const auto followed = m_followed;
+    std::vector<UrlRow> sorted;
+    sorted.reserve(m_rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        sorted.push_back(std::move(m_rows[order[i]]));
+        if (followed == order[i])
+            m_followed = i;
+    }
+    m_rows = std::move(sorted);
     if (m_observer)
         m_observer->rowsReset();
+}
+
+void UrlList::setFollowedRow(std::optional<std::size_t> index)
+{
+    m_followed = index && *index < m_rows.size() ? index : std::nullopt;
 }
 
 } // namespace lumivane

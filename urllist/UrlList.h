@@ -3,7 +3,6 @@
 #include "urllist/UrlRow.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -61,16 +60,18 @@ public:
     void sortByColumn(UrlColumn column);
     bool sortAscending() const { return m_sortAscending; }
 
-    /// Grows whenever rows are added, removed or moved, so a holder of a row
-    /// position can tell that it may now name another row.
-    std::uint64_t layoutVersion() const { return m_layoutVersion; }
+    /// Follows one row through sorts and removals, such as the row a run is
+    /// loading; nullopt follows none.
+    void setFollowedRow(std::optional<std::size_t> index);
+    /// Where the followed row is now; nullopt when none is followed or it was removed.
+    std::optional<std::size_t> followedRow() const { return m_followed; }
 
 private:
     std::vector<UrlRow> m_rows;
     UrlListObserver* m_observer = nullptr;
     std::optional<UrlColumn> m_sortColumn;
     bool m_sortAscending = true;
-    std::uint64_t m_layoutVersion = 0;
+    std::optional<std::size_t> m_followed;
 };
 
 } // namespace lumivane

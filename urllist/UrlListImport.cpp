@@ -74,17 +74,31 @@ void loadListFile(
 {
     if (path.empty() || !fileExists(path))
         return;
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    const int openError = in ? 0 : (errno ? errno : EACCES);
+    loadListStream(list, panels, in, path, format, linkType, openError);
+}
+
+void loadListStream(UrlList& list, StatusPanels& panels, std::istream& in, const std::string& path,
+    ListFormat format, int linkType, int openError)
+{
     const long long base = list.lastNumber();
     list.clear();
     RowAppender rows(list, panels, base);
     errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw readError(path, errno ? errno : EACCES);
-    const bool complete = readLines(
-        in, [&](std::string_view line) { rows.append(parseLine(line, format, linkType)); });
-    if (!complete)
-        throw readError(path, errno ? errno : EIO);
+    const bool complete = openError == 0 && readLines(in, [&](std::string_view line) {
+        rows.append(parseLine(line, format, linkType));
+    });
+    if (complete)
+        return;
+    const int code = openError ? openError : (errno ? errno : EIO);
+    // The message says the list was emptied: rows read before the failure go too.
+    if (!list.empty()) {
+        list.clear();
+        refreshTotal(list, panels);
+    }
+    throw readError(path, code);
 }
 
 bool loadTypedList(UrlList& list, StatusPanels& panels, std::string_view text, int linkType)

@@ -2,6 +2,7 @@
 
 #include "urllist/UrlListFormat.h"
 
+#include <istream>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ bool addUrl(UrlList& list, StatusPanels& panels, const std::string& text, int li
 /// raises an error; the list has been emptied by then.
 void loadListFile(
     UrlList& list, StatusPanels& panels, const std::string& path, ListFormat format, int linkType);
+
+/// loadListFile's reading of an open file; a failed read, at its start or
+/// partway, leaves the list empty. `openError` is the errno of a failed open.
+void loadListStream(UrlList& list, StatusPanels& panels, std::istream& in, const std::string& path,
+    ListFormat format, int linkType, int openError = 0);
 
 /// Replaces the list with typed lines, one URL per line, numbered on from the
 /// old last row. A blank text leaves the list alone; true when it was replaced.

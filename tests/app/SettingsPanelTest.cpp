@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
+#include <vector>
 
 using namespace lumivane;
 using lumivane::test::readFile;
@@ -124,6 +126,57 @@ TEST(SettingsPanel, RulesFollowTheFields)
 
     panel.setLinkType(7);
     EXPECT_EQ(panel.linkType(), -1);
+}
+
+namespace {
+
+struct SizeRecorder : SettingsPanel::Listener {
+    void settingsChanged() override { }
+    void browserSizeChanged(int width, int height) override { sizes.emplace_back(width, height); }
+    std::vector<std::pair<int, int>> sizes;
+};
+
+} // namespace
+
+TEST(SettingsPanel, LimitedBrowserSizesStayWithinTheEnginesReach)
+{
+    const struct {
+        const char* file;
+        int width, height;
+    } cases[] = {
+        {"[Settings]\nBrowserX=16000\nBrowserY=16000\n", maxBrowserSide, maxBrowserSide},
+        {"[Settings]\nBrowserX=0\nBrowserY=-5\n", 1, 1},
+        {"[Settings]\nBrowserX=0x7fffffff\nBrowserY=8192\n", maxBrowserSide, 8192},
+        {"[Settings]\nBrowserX=1\nBrowserY=8191\n", 1, 8191},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        const auto path = dir.file("config.ini");
+        writeFile(path, c.file);
+        SettingsPanel panel(SettingsPanel::BrowserSizes::limited);
+        SizeRecorder recorder;
+        panel.setListener(&recorder);
+        panel.load(IniFile(path));
+        EXPECT_EQ(panel.browserX(), c.width);
+        EXPECT_EQ(panel.browserY(), c.height);
+        // The browser never sees a size outside the limits, not even for a moment.
+        for (const auto& [width, height] : recorder.sizes) {
+            EXPECT_LE(width, maxBrowserSide);
+            EXPECT_LE(height, maxBrowserSide);
+        }
+        panel.setBrowserX(20000);
+        panel.setBrowserY(-1);
+        EXPECT_EQ(recorder.sizes.back(), std::make_pair(maxBrowserSide, 1));
+        panel.setListener(nullptr);
+    }
+
+    // lumivane-batch refuses such sizes with a message, so it sees them as written.
+    TempDir dir;
+    writeFile(dir.file("config.ini"), cases[0].file);
+    SettingsPanel asGiven;
+    asGiven.load(IniFile(dir.file("config.ini")));
+    EXPECT_EQ(asGiven.browserX(), 16000);
 }
 
 TEST(SettingsPanel, SavesEveryKeyAndKeepsForeignLines)

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
+#include <stdexcept>
 
 namespace lumivane {
 namespace {
@@ -145,13 +148,26 @@ TEST(TEncryption, PlatformEntropyIsTheMonotonicClockInEightBytes)
     EXPECT_EQ(fillPlatformEntropy(three, 3), 3u);
 }
 
-TEST(TEncryption, EntropyThatGivesNothingDoesNotHang)
+TEST(TEncryption, EntropyThatGivesNothingIsAskedOncePerRefill)
 {
-    TEncryption cipher(
-        builtInPassword, 16, [](unsigned char*, std::size_t) { return std::size_t {0}; });
+    // A generator that kept asking a dead source would hang; the limit turns that into a failure.
+    int asked = 0;
+    const auto dead = [&asked](unsigned char*, std::size_t) {
+        if (++asked > 10)
+            throw std::runtime_error("the dead entropy source was asked again and again");
+        return std::size_t {0};
+    };
     unsigned char salt[300];
-    cipher.drawSalt(salt, sizeof salt);
-    SUCCEED();
+    unsigned char again[300];
+    TEncryption(builtInPassword, 16, dead).drawSalt(salt, sizeof salt);
+    // Two refills when made, one more after 260 bytes of salt.
+    EXPECT_EQ(asked, 3);
+    TEncryption(builtInPassword, 16, dead).drawSalt(again, sizeof again);
+    // Without entropy the pool stays at its defined zero start, so the salt repeats, and the
+    // stirring still makes it more than zeros.
+    EXPECT_TRUE(std::equal(std::begin(salt), std::end(salt), std::begin(again)));
+    EXPECT_TRUE(std::any_of(std::begin(salt), std::end(salt), [](unsigned char b) { return b; }));
+    EXPECT_FALSE(std::equal(salt, salt + 40, salt + 260)) << "each refill stirs the pool anew";
 }
 
 TEST(Container, RoundTripsAtBufferBoundaries)

@@ -4,6 +4,7 @@
 #include "tests/brand/BrandFolder.h"
 #include "tests/brand/ScriptedRandom.h"
 #include "tests/support/FakeMessageDialog.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "ui/GifControl.h"
 #include "ui/HtmlViewer.h"
 #include "ui/LinkLabel.h"
@@ -70,11 +71,11 @@ TEST(BrandPresentation, NoProfileKeepsTheBuiltInLook)
     Window w(folder);
     auto& frm = *w.frm;
     EXPECT_EQ(frm.windowTitle(), "Lumivane");
-    EXPECT_EQ(frm.pgcPrinc->count(), 1);
-    EXPECT_EQ(frm.pgcPrinc->currentWidget(), frm.stsMain);
-    EXPECT_TRUE(frm.Timer1->isActive());
+    EXPECT_EQ(frm.pgcPrinc()->count(), 1);
+    EXPECT_EQ(frm.pgcPrinc()->currentWidget(), frm.stsMain());
+    EXPECT_TRUE(frm.Timer1()->isActive());
     EXPECT_EQ(qApp->styleSheet(), builtinSkin());
-    EXPECT_EQ(frm.btnMakeMoney->text(), "Make Money");
+    EXPECT_EQ(frm.btnMakeMoney()->text(), "Make Money");
     EXPECT_EQ(frm.brandProfile().iconFileName, "");
     EXPECT_EQ(folder.snapshot().size(), 0u) << "nothing is written into the program folder";
 }
@@ -86,13 +87,13 @@ TEST(BrandPresentation, WelcomePageHoldsTheStartUpCheckUntilItsButton)
     Window w(folder);
     auto& frm = *w.frm;
     EXPECT_EQ(frm.windowTitle(), "Welcome Brand v2.0");
-    ASSERT_EQ(frm.pgcPrinc->currentWidget(), frm.stsWelcome);
-    EXPECT_EQ(frm.prfWelcome->toPlainText(), "Hello from the brand");
-    EXPECT_FALSE(frm.Timer1->isActive());
+    ASSERT_EQ(frm.pgcPrinc()->currentWidget(), frm.stsWelcome());
+    EXPECT_EQ(frm.prfWelcome()->toPlainText(), "Hello from the brand");
+    EXPECT_FALSE(frm.Timer1()->isActive());
 
-    click(frm.bsSkinButton1);
-    EXPECT_EQ(frm.pgcPrinc->currentWidget(), frm.stsMain);
-    EXPECT_TRUE(frm.Timer1->isActive());
+    click(frm.bsSkinButton1());
+    EXPECT_EQ(frm.pgcPrinc()->currentWidget(), frm.stsMain());
+    EXPECT_TRUE(frm.Timer1()->isActive());
 }
 
 TEST(BrandPresentation, OneLinkFillsTheLeftLabel)
@@ -101,11 +102,11 @@ TEST(BrandPresentation, OneLinkFillsTheLeftLabel)
     folder.writeProfile("one-link.txt");
     Window w(folder);
     auto& frm = *w.frm;
-    EXPECT_TRUE(shown(frm.panLinks));
-    EXPECT_EQ(frm.lblLink1URL->text(), "Home page");
-    EXPECT_EQ(frm.lblLink1URL->url(), "http://home.example/");
-    EXPECT_EQ(frm.lblLink2URL->text(), "");
-    EXPECT_EQ(frm.lblLink2URL->url(), "");
+    EXPECT_TRUE(shown(frm.panLinks()));
+    EXPECT_EQ(frm.lblLink1URL()->text(), "Home page");
+    EXPECT_EQ(frm.lblLink1URL()->url(), "http://home.example/");
+    EXPECT_EQ(frm.lblLink2URL()->text(), "");
+    EXPECT_EQ(frm.lblLink2URL()->url(), "");
     EXPECT_EQ(frm.brandProfile().link1Caption, "Home page");
 }
 
@@ -114,8 +115,8 @@ TEST(BrandPresentation, NoLinkHidesTheLinkStrip)
     BrandFolder folder;
     folder.writeProfile("no-links.txt");
     Window w(folder);
-    EXPECT_FALSE(shown(w.frm->panLinks));
-    EXPECT_TRUE(w.frm->Timer1->isActive());
+    EXPECT_FALSE(shown(w.frm->panLinks()));
+    EXPECT_TRUE(w.frm->Timer1()->isActive());
 }
 
 TEST(BrandPresentation, ThreeLinksShowTwoDifferentEntries)
@@ -126,8 +127,8 @@ TEST(BrandPresentation, ThreeLinksShowTwoDifferentEntries)
         for (std::size_t second = 0; second < 2; ++second) {
             ScriptedRandom random {{first, second}};
             Window w(folder, random.source());
-            const auto left = w.frm->lblLink1URL->text();
-            const auto right = w.frm->lblLink2URL->text();
+            const auto left = w.frm->lblLink1URL()->text();
+            const auto right = w.frm->lblLink2URL()->text();
             EXPECT_FALSE(left.isEmpty());
             EXPECT_FALSE(right.isEmpty());
             EXPECT_NE(left, right);
@@ -149,16 +150,16 @@ TEST(BrandPresentation, GifBannerLoadsWithoutRenamingItsFile)
     Window w(folder, random.source());
     auto& frm = *w.frm;
     EXPECT_EQ(frm.brandProfile().bannerImageName, "promo.gif");
-    EXPECT_TRUE(shown(frm.gifBanner));
-    EXPECT_FALSE(shown(frm.imgBanner));
-    EXPECT_TRUE(frm.gifBanner->isPlaying());
-    EXPECT_EQ(frm.gifBanner->size(), QSize(120, 60));
-    EXPECT_EQ(frm.panBanner->height(), 70);
-    EXPECT_EQ(frm.gifBanner->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(frm.imgBanner->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(shown(frm.gifBanner()));
+    EXPECT_FALSE(shown(frm.imgBanner()));
+    EXPECT_TRUE(frm.gifBanner()->isPlaying());
+    EXPECT_EQ(frm.gifBanner()->size(), QSize(120, 60));
+    EXPECT_EQ(frm.panBanner()->height(), 70);
+    EXPECT_EQ(frm.gifBanner()->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(frm.imgBanner()->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(folder.snapshot(), before) << "banner3.dat stays, no promo.gif appears";
 
-    click(frm.gifBanner);
+    click(frm.gifBanner());
     EXPECT_EQ(w.opened, std::vector<std::string> {"http://promo.example/"});
 }
 
@@ -169,13 +170,13 @@ TEST(BrandPresentation, StillBannerWithoutClickUrlKeepsTheNormalCursor)
     folder.copyFixture("still.jpg", "banner1.dat");
     Window w(folder);
     auto& frm = *w.frm;
-    EXPECT_TRUE(shown(frm.imgBanner));
-    EXPECT_FALSE(shown(frm.gifBanner));
-    EXPECT_EQ(frm.imgBanner->size(), QSize(98, 40));
-    EXPECT_EQ(frm.panBanner->height(), 50);
-    EXPECT_EQ(frm.imgBanner->cursor().shape(), Qt::ArrowCursor);
-    EXPECT_EQ(frm.gifBanner->cursor().shape(), Qt::ArrowCursor);
-    click(frm.imgBanner);
+    EXPECT_TRUE(shown(frm.imgBanner()));
+    EXPECT_FALSE(shown(frm.gifBanner()));
+    EXPECT_EQ(frm.imgBanner()->size(), QSize(98, 40));
+    EXPECT_EQ(frm.panBanner()->height(), 50);
+    EXPECT_EQ(frm.imgBanner()->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(frm.gifBanner()->cursor().shape(), Qt::ArrowCursor);
+    click(frm.imgBanner());
     EXPECT_TRUE(w.opened.empty());
 }
 
@@ -185,7 +186,7 @@ TEST(BrandPresentation, MissingBannerFileHidesTheStrip)
     folder.writeProfile("promo-banner.txt");
     ScriptedRandom random {{2}};
     Window w(folder, random.source());
-    EXPECT_FALSE(shown(w.frm->panBanner));
+    EXPECT_FALSE(shown(w.frm->panBanner()));
 }
 
 TEST(BrandPresentation, MakeMoneyAndHelpOpenTheBrandLinks)
@@ -193,7 +194,7 @@ TEST(BrandPresentation, MakeMoneyAndHelpOpenTheBrandLinks)
     BrandFolder folder;
     folder.writeProfile("about.txt");
     Window w(folder);
-    click(w.frm->btnMakeMoney);
+    click(w.frm->btnMakeMoney());
     w.frm->btnHelpClick();
     EXPECT_EQ(w.opened,
         (std::vector<std::string> {"http://shop.example/?aff=42", "http://help.example/"}));
@@ -209,7 +210,7 @@ TEST(BrandPresentation, MakeMoneyCaptionShowsAnAmpersandAsWritten)
     BrandFolder folder;
     folder.writeProfileText("<%%MakeMoneyButton%%>Tips & Tricks<%%/MakeMoneyButton%%>");
     Window w(folder);
-    const QPushButton* button = w.frm->btnMakeMoney;
+    const QPushButton* button = w.frm->btnMakeMoney();
     EXPECT_TRUE(button->shortcut().isEmpty()) << "the caption's & is no keyboard shortcut";
     EXPECT_EQ(button->text(), "Tips && Tricks");
 }
@@ -239,12 +240,12 @@ TEST(BrandPresentation, BadInputStartsShowsWhatItCanAndKeepsEveryFile)
         Window w(folder, random.source());
         auto& frm = *w.frm;
         EXPECT_EQ(random.counts, (std::vector<std::size_t> {1, 3, 1}));
-        EXPECT_EQ(frm.pgcPrinc->currentWidget(), frm.stsWelcome);
-        EXPECT_TRUE(frm.prfWelcome->toPlainText().endsWith("Welcome line 19999"));
-        EXPECT_FALSE(shown(frm.panBanner));
-        EXPECT_TRUE(shown(frm.panLinks));
-        EXPECT_EQ(frm.lblLink1URL->text(), "Good link");
-        EXPECT_EQ(frm.lblLink2URL->text(), "");
+        EXPECT_EQ(frm.pgcPrinc()->currentWidget(), frm.stsWelcome());
+        EXPECT_TRUE(frm.prfWelcome()->toPlainText().endsWith("Welcome line 19999"));
+        EXPECT_FALSE(shown(frm.panBanner()));
+        EXPECT_TRUE(shown(frm.panLinks()));
+        EXPECT_EQ(frm.lblLink1URL()->text(), "Good link");
+        EXPECT_EQ(frm.lblLink2URL()->text(), "");
         EXPECT_EQ(qApp->styleSheet(), builtinSkin());
         EXPECT_EQ(frm.brandProfile().iconFileName, "main.ico");
         EXPECT_EQ(folder.snapshot(), before);
@@ -280,6 +281,25 @@ TEST(AboutBox, ShowsMarkupInBrandTextsAsWritten)
     EXPECT_EQ(about.lblCopyright1->text(), "Copyright (c)  <i>Example</i> &amp; Sons");
 }
 
+TEST(AboutBox, IsCentredOnTheScreenAndShowsWindowsTextsAsWritten)
+{
+    BrandFolder folder;
+    Window w(folder);
+    w.frm->move(0, 0);
+    BrandProfile profile;
+    profile.ApplicationName = "Caf\xE9 \x80";
+    profile.AboutText = "\x93quoted\x94";
+    TfrmAbout about(profile, w.frm.get());
+    about.show();
+    const QRect screen = about.screen()->availableGeometry();
+    EXPECT_LE((about.frameGeometry().center() - screen.center()).manhattanLength(), 1);
+    EXPECT_GT(
+        (about.frameGeometry().center() - w.frm->frameGeometry().center()).manhattanLength(), 2)
+        << "the main window is off centre, so centring on it would show here";
+    EXPECT_EQ(about.lblProductName->text(), QStringLiteral(u"Café €"));
+    EXPECT_EQ(about.memAbout->toPlainText(), QStringLiteral(u"“quoted”"));
+}
+
 TEST(AboutBox, WithoutAProfileShowsEmptyBrandValues)
 {
     BrandFolder folder;
@@ -295,34 +315,62 @@ TEST(AboutBox, WithoutAProfileShowsEmptyBrandValues)
             box->editAbout->click();
         }
     });
-    click(w.frm->btnAbout);
+    click(w.frm->btnAbout());
     EXPECT_EQ(title, "About ...");
 }
 
-TEST(SampleBrand, BuildsIntoAFolderTheProgramShows)
+// The sample brand, built into a program folder by its script.
+void buildSampleBrand(const BrandFolder& folder)
 {
-    BrandFolder folder;
     const std::string source = std::getenv("LUMIVANE_SOURCE_DIR");
     const std::string tool = std::string(std::getenv("LUMIVANE_BIN_DIR")) + "/lumivane-brand";
     const auto command
         = source + "/examples/brand/build.sh " + folder.path() + " " + tool + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
+}
 
+// What the sample brand shows: its caption, welcome page, banner, links and skin.
+void expectSampleBrandShown(const BrandFolder& folder)
+{
     QApplication::setWindowIcon(QIcon());
     Window w(folder);
     auto& frm = *w.frm;
     EXPECT_EQ(frm.windowTitle(), "Sample Thumbs v2.0");
-    EXPECT_EQ(frm.btnMakeMoney->text(), "Earn with us");
-    EXPECT_EQ(frm.pgcPrinc->currentWidget(), frm.stsWelcome);
-    EXPECT_TRUE(shown(frm.gifBanner) != shown(frm.imgBanner));
-    EXPECT_EQ(frm.panBanner->height(), 70);
-    EXPECT_FALSE(frm.lblLink1URL->text().isEmpty());
-    EXPECT_FALSE(frm.lblLink2URL->text().isEmpty());
-    EXPECT_NE(frm.lblLink1URL->text(), frm.lblLink2URL->text());
+    EXPECT_EQ(frm.btnMakeMoney()->text(), "Earn with us");
+    EXPECT_EQ(frm.pgcPrinc()->currentWidget(), frm.stsWelcome());
+    EXPECT_TRUE(shown(frm.gifBanner()) != shown(frm.imgBanner()));
+    EXPECT_EQ(frm.panBanner()->height(), 70);
+    EXPECT_FALSE(frm.lblLink1URL()->text().isEmpty());
+    EXPECT_FALSE(frm.lblLink2URL()->text().isEmpty());
+    EXPECT_NE(frm.lblLink1URL()->text(), frm.lblLink2URL()->text());
     EXPECT_NE(qApp->styleSheet(), builtinSkin());
     EXPECT_TRUE(qApp->styleSheet().contains("#b86b0b"));
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     QApplication::setWindowIcon(QIcon());
+}
+
+TEST(SampleBrand, BuildsIntoAFolderTheProgramShows)
+{
+    BrandFolder folder;
+    buildSampleBrand(folder);
+    expectSampleBrandShown(folder);
+}
+
+TEST(SampleBrand, ShowsFromAReadOnlyProgramFolder)
+{
+    BrandFolder folder;
+    buildSampleBrand(folder);
+    const std::filesystem::path files(folder.path());
+    const auto before = std::distance(
+        std::filesystem::directory_iterator(files), std::filesystem::directory_iterator());
+    const test::ReadOnlyFolder readOnly(folder.path());
+    if (!readOnly.made())
+        GTEST_SKIP() << readOnly.failure();
+    expectSampleBrandShown(folder);
+    EXPECT_FALSE(std::filesystem::exists(files / "dbsettings.sim"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files),
+                  std::filesystem::directory_iterator()),
+        before);
 }
 
 } // namespace

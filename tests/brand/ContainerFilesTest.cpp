@@ -63,8 +63,13 @@ TEST(ContainerFiles, ReadsEntryDataWrittenByAStandardArchiver)
 
 TEST(ContainerFiles, StandardArchiverExtractsOurContainer)
 {
-    if (std::system("command -v 7z > /dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "7z is not installed";
+    // Debian's 7zip package installs the archiver as 7zz; p7zip installs it as 7z.
+    std::string archiver = "7zz";
+    if (std::system("command -v 7zz > /dev/null 2>&1") != 0) {
+        archiver = "7z";
+        if (std::system("command -v 7z > /dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "neither 7zz nor 7z is installed";
+        }
     }
     TempDir dir;
     const std::string plain = randomBytes(5000, 2);
@@ -72,8 +77,8 @@ TEST(ContainerFiles, StandardArchiverExtractsOurContainer)
     EncryptFileToFile(dir.file("plain"), dir.file("container"));
     writeFile(dir.file("ours.zip"),
         test::zipWithAesEntry("entry.bin", readFile(dir.file("container")), plain.size()));
-    const std::string command
-        = "cd '" + dir.path().string() + "' && 7z x -y -pqmxvtrowzp -oout ours.zip > 7z.log 2>&1";
+    const std::string command = "cd '" + dir.path().string() + "' && " + archiver
+        + " x -y -pqmxvtrowzp -oout ours.zip > 7z.log 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << readFile(dir.file("7z.log"));
     EXPECT_TRUE(readFile(dir.file("out/entry.bin")) == plain);
 }

@@ -1,7 +1,10 @@
 #include "brand/ProfileFile.h"
 #include "brand/BrandProfile.h"
 #include "brand/ContainerFiles.h"
+#include "brand/TemporaryPlaintext.h"
 #include "platform/Error.h"
+#include "tests/support/ReadOnlyFolder.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +13,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace lumivane {
 namespace {
 
 using test::readFile;
+using test::ReadOnlyFolder;
+using test::ScopedEnvironment;
 using test::TempDir;
 using test::writeFile;
 
@@ -208,6 +215,71 @@ TEST(LastNewsId, DamagedCodeIsRewrittenAsRead)
     EXPECT_TRUE(WriteLastNewsId(dir.folder(), "6"));
     EXPECT_EQ(dir.plain(), sample + "<%%LastNewsId%%>6<%%/LastNewsId%%>\r\n");
     EXPECT_EQ(readProfileLines(dir.dat(), dir.file("x.sim")).result, DecryptResult::Success);
+}
+
+TEST(ProfileFile, ReadOnlyProgramFolderReadsThroughAPrivateFile)
+{
+    ProfileFolder dir;
+    dir.writeProfile(sample + "<%%LastNewsId%%>5<%%/LastNewsId%%>\r\n");
+    TempDir runtime;
+    const ScopedEnvironment runtimeDir("XDG_RUNTIME_DIR", runtime.path().c_str());
+    const ReadOnlyFolder readOnly(dir.folder());
+    if (!readOnly.made())
+        GTEST_SKIP() << readOnly.failure();
+    EXPECT_EQ(LoadBrandProfileRecord(dir.folder())->ApplicationName, "Thumbs");
+    EXPECT_EQ(ReadLastNewsId(dir.folder()), "5");
+    EXPECT_FALSE(dir.simLeft());
+    EXPECT_TRUE(std::filesystem::is_empty(runtime.path())) << "the private file is deleted";
+}
+
+TEST(TemporaryPlaintext, PrivateFileInTheRuntimeFolderElseTheTemporaryFolder)
+{
+    ProfileFolder program;
+    TempDir runtime;
+    TempDir temporary;
+    const std::string missing = runtime.file("missing");
+    const ScopedEnvironment tmpdir("TMPDIR", temporary.path().c_str());
+    const ReadOnlyFolder readOnly(program.folder());
+    if (!readOnly.made())
+        GTEST_SKIP() << readOnly.failure();
+    const struct {
+        const char* runtimeDir;
+        std::filesystem::path expectedFolder;
+    } cases[] = {
+        {runtime.path().c_str(), runtime.path()},
+        {nullptr, temporary.path()},
+        {missing.c_str(), temporary.path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.runtimeDir ? c.runtimeDir : "no XDG_RUNTIME_DIR");
+        const ScopedEnvironment runtimeDir("XDG_RUNTIME_DIR", c.runtimeDir);
+        std::string path;
+        {
+            const TemporaryPlaintext plaintext(program.folder());
+            path = plaintext.path();
+            EXPECT_EQ(std::filesystem::path(path).parent_path(), c.expectedFolder);
+            struct stat info { };
+            ASSERT_EQ(stat(path.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0600u);
+        }
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
+TEST(ProfileFile, PlaintextIsReadInOnePassUpToTheFirstNul)
+{
+    TempDir dir;
+    // Lines across many read chunks, a NUL far from the start, more text after it.
+    std::string text;
+    std::vector<std::string> expected;
+    for (int i = 0; text.size() < 300 * 1024; ++i) {
+        expected.push_back("line " + std::to_string(i) + std::string(100, 'x'));
+        text += expected.back() + "\r\n";
+    }
+    writeFile(dir.file("p.sim"), text + std::string("last\0after\r\nmore\r\n", 19));
+    expected.push_back("last");
+    EXPECT_EQ(loadPlaintextLines(dir.file("p.sim")), expected);
+    EXPECT_THROW(loadPlaintextLines(dir.file("missing.sim")), Error);
 }
 
 } // namespace

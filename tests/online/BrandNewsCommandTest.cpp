@@ -20,7 +20,8 @@ struct ToolRun {
 ToolRun brandTool(const TempDir& dir, const std::string& arguments)
 {
     const char* bin = std::getenv("LUMIVANE_BIN_DIR");
-    const std::string command = "cd '" + dir.path().string() + "' && '"
+    // The outer timeout only stops a tool that would otherwise hang the test run.
+    const std::string command = "cd '" + dir.path().string() + "' && timeout 20 '"
         + std::string(bin ? bin : ".") + "/lumivane-brand' " + arguments
         + " > tool.out 2> tool.err";
     const int status = std::system(command.c_str());
@@ -107,6 +108,27 @@ TEST_F(BrandNewsCommand, FailuresGoToStandardErrorWithExitOne)
     EXPECT_EQ(brandTool(dir, "news --plain gold.txt details").exitCode, 2);
     EXPECT_EQ(brandTool(dir, "news --plain gold.txt list 3").exitCode, 2);
     EXPECT_EQ(brandTool(dir, "news --plain gold.txt newest").exitCode, 2);
+}
+
+TEST_F(BrandNewsCommand, ASilentServerEndsByTheTimeoutOption)
+{
+    RawHttpServer::Reply silent {""};
+    silent.holdOpen = true;
+    server.addReply(silent);
+    const ToolRun run = brandTool(dir, "news --plain --timeout=0.3 gold.txt list");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("/news/getlastnews.php: Read timed out"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the list request failed"), std::string::npos) << run.err;
+
+    for (const char* option :
+        {"--timeout=0", "--timeout=-2", "--timeout=later", "--timeout=4000"}) {
+        const ToolRun bad
+            = brandTool(dir, std::string("news --plain ") + option + " gold.txt list");
+        EXPECT_EQ(bad.exitCode, 2) << option;
+        EXPECT_NE(bad.err.find("--timeout takes a number of seconds"), std::string::npos)
+            << bad.err;
+    }
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(BrandNewsCommand, ReadsTheEncryptedProfile)

@@ -114,6 +114,62 @@ TEST(CookieJar, DomainAttributeNeverWidensAnIpAddress)
     expectHeaders(jar, {{"127.0.0.1", "/", "b=2"}, {"10.0.0.1", "/", ""}});
 }
 
+TEST(CookieJar, DomainsThatArePublicSuffixesAreRefused)
+{
+    CookieJar jar;
+    jar.receive("a=1; Domain=com", "news.example.com", "/", now);
+    jar.receive("b=2; Domain=.co.uk", "shop.example.co.uk", "/", now);
+    jar.receive("c=3; Domain=github.io", "me.github.io", "/", now);
+    jar.receive("d=4; Domain=example.co.uk", "shop.example.co.uk", "/", now);
+    jar.receive("e=5; Domain=co.uk", "co.uk", "/", now);
+    expectHeaders(jar,
+        {{"example.com", "/", ""}, {"news.example.com", "/", ""}, {"other.co.uk", "/", ""},
+            {"you.github.io", "/", ""}, {"me.github.io", "/", ""},
+            {"www.example.co.uk", "/", "d=4"}, {"co.uk", "/", "e=5"}, {"x.co.uk", "/", ""}});
+}
+
+TEST(CookieJar, ControlBytesInSetCookieAreRefused)
+{
+    CookieJar jar;
+    const std::string refused[] = {
+        "sid=1\rX-Injected: yes", "a=b\nc", std::string("n=\0", 3), "e=\x1B[0m", "p=1; Path=/\x7F"};
+    for (const std::string& bad : refused)
+        jar.receive(bad, "h", "/", now);
+    jar.receive("t=a\tb", "h", "/", now);
+    expectHeaders(jar, {{"h", "/", "t=a\tb"}});
+}
+
+TEST(CookieJar, AtMostFiftyPerDomainTheLeastRecentlySetGoFirst)
+{
+    CookieJar jar;
+    std::string newest;
+    for (int i = 0; i < 5000; ++i) {
+        jar.receive("c" + std::to_string(i) + "=v", "h", "/", now);
+        // The session cookie is set again now and then, so it is never the oldest.
+        if (i % 20 == 0)
+            jar.receive("sid=1", "h", "/", now);
+        if (i >= 4951)
+            newest += "; c" + std::to_string(i) + "=v";
+    }
+    EXPECT_EQ(jar.headerFor("h", "/", now), "sid=1" + newest);
+}
+
+TEST(CookieJar, AtMostThreeThousandInAll)
+{
+    CookieJar jar;
+    const auto fill = [&jar](int host) {
+        for (int i = 0; i < 50; ++i)
+            jar.receive("c" + std::to_string(i) + "=v", "h" + std::to_string(host), "/", now);
+    };
+    for (int host = 0; host < 60; ++host)
+        fill(host);
+    EXPECT_EQ(jar.headerFor("h0", "/", now).substr(0, 10), "c0=v; c1=v");
+    fill(60);
+    EXPECT_EQ(jar.headerFor("h0", "/", now), "");
+    EXPECT_EQ(jar.headerFor("h1", "/", now).substr(0, 10), "c0=v; c1=v");
+    EXPECT_EQ(jar.headerFor("h60", "/", now).substr(0, 10), "c0=v; c1=v");
+}
+
 TEST(CookieDate, ReadsTheUsualForms)
 {
     const auto expected = Clock::from_time_t(1623233894);

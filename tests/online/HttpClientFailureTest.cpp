@@ -62,6 +62,14 @@ TEST(HttpClientFailure, BadRepliesFailCleanly)
             {"HTTP/1.1 200 OK\r\nX-Long: ", true, false, std::string(4096, 'a')}},
         {"endless header lines", {"HTTP/1.1 200 OK\r\n", true, false, "X-Again: and again\r\n"}},
         {"endless status line", {"HTTP/1.1 200 ", true, false, std::string(4096, 'b')}},
+        {"bare CR in a Set-Cookie",
+            {RawHttpServer::reply(200, "x", "Set-Cookie: sid=1\rX-Injected: yes\r\n")}},
+        {"NUL in a header", {RawHttpServer::reply(200, "x", std::string("X-A: a\0b\r\n", 10))}},
+        {"escape in a header", {RawHttpServer::reply(200, "x", "X-A: \x1B[31m\r\n")}},
+        {"DEL in a header name", {RawHttpServer::reply(200, "x", "X\x7F: a\r\n")}},
+        {"bare CR in the status line", {"HTTP/1.1 200 O\rK\r\nContent-Length: 0\r\n\r\n"}},
+        {"control byte in a chunk line",
+            {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\x01\r\na\r\n0\r\n\r\n"}},
     };
     for (const BadReply& bad : cases)
         expectFailure(bad);
@@ -195,7 +203,7 @@ TEST(HttpClientFailure, ConnectGivesUpAtTheConnectLimitWhilePumping)
     }
 
     int calls = 0;
-    HttpClient client([&] { ++calls; }, HttpClientTiming {600ms, 125ms, 250ms});
+    HttpClient client([&] { ++calls; }, NetworkTiming {600ms, 125ms, 250ms});
     const auto started = Clock::now();
     EXPECT_THROW(
         client.postForm("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", {}),

@@ -1,5 +1,6 @@
 #include "online/HttpRequest.h"
 #include "online/MultipartForm.h"
+#include "platform/Error.h"
 
 #include <gtest/gtest.h>
 #include <regex>
@@ -42,32 +43,25 @@ TEST(HttpRequest, HeadersInTheirFixedOrder)
         "User-Agent: Mozilla/4.0 (compatible; MSIE 5.5; Windows NT 4.0)\r\nCookie: a=1\r\n\r\n");
 }
 
-TEST(HttpRequest, FoldsLinesLongerThan78Characters)
+TEST(HttpRequest, LongLinesStayOnOneLine)
 {
     std::string value;
     for (int i = 0; i < 20; ++i)
         value += (i ? "; c" : "c") + std::to_string(i) + "=value" + std::to_string(i);
-    const std::string folded = headerLine("Cookie", value);
-    std::string unfolded;
-    int lines = 0;
-    std::size_t start = 0;
-    for (auto end = folded.find("\r\n"); end != std::string::npos;
-         start = end + 2, end = folded.find("\r\n", start)) {
-        const std::string line = folded.substr(start, end - start);
-        EXPECT_LE(line.size(), 78u) << line;
-        if (start > 0) {
-            EXPECT_EQ(line.front(), ' ');
-        }
-        unfolded += line;
-        ++lines;
-    }
-    EXPECT_GE(lines, 3);
-    EXPECT_EQ(unfolded, "Cookie: " + value);
-
+    EXPECT_EQ(headerLine("Cookie", value), "Cookie: " + value + "\r\n");
+    const std::string blanks(300, ' ');
+    EXPECT_EQ(headerLine("X", "a" + blanks + "b"), "X: a" + blanks + "b\r\n");
     EXPECT_EQ(headerLine("Host", "h"), "Host: h\r\n");
-    const std::string unbreakable(100, 'x');
-    EXPECT_EQ(headerLine("X", unbreakable), "X: " + unbreakable + "\r\n");
-    EXPECT_EQ(headerLine("X", unbreakable + " tail"), "X: " + unbreakable + "\r\n tail\r\n");
+}
+
+TEST(HttpRequest, ValuesWithLineEndsOrNulAreRefused)
+{
+    const std::string values[] = {"a\rX: y", "a\nX: y", std::string("a\0b", 3), "\r\n"};
+    for (const std::string& value : values) {
+        EXPECT_THROW(headerLine("Cookie", value), Error);
+        EXPECT_THROW(requestHead("GET", "/", "HTTP/1.1", {"", "text/html", -1, "h", value}), Error);
+    }
+    EXPECT_EQ(headerLine("X", "tab\tand \x7F\xAF"), "X: tab\tand \x7F\xAF\r\n");
 }
 
 } // namespace

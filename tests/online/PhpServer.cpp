@@ -1,5 +1,7 @@
 #include "tests/online/PhpServer.h"
 
+#include "tests/support/LoopbackPort.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -25,19 +27,6 @@ sockaddr_in loopback(int port)
     return address;
 }
 
-// Binding port 0 lets the system choose a port nobody uses.
-int freePort()
-{
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    auto address = loopback(0);
-    socklen_t length = sizeof address;
-    if (probe < 0 || bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("no free port");
-    close(probe);
-    return ntohs(address.sin_port);
-}
-
 bool accepts(int port)
 {
     const int client = socket(AF_INET, SOCK_STREAM, 0);
@@ -51,7 +40,7 @@ bool accepts(int port)
 } // namespace
 
 PhpServer::PhpServer(const std::string& documentRoot, const std::string& router)
-    : m_port(freePort())
+    : m_port(unusedLoopbackPort())
 {
     const auto listen = "127.0.0.1:" + std::to_string(m_port);
     m_pid = fork();

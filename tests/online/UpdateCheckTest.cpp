@@ -4,6 +4,8 @@
 #include "tests/online/FakeProcessStarter.h"
 #include "tests/support/FakeMessageDialog.h"
 #include "tests/support/RawHttpServer.h"
+#include "tests/support/ReadOnlyFolder.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,8 @@ using lumivane::test::FakeMessageDialog;
 using lumivane::test::FakeProcessStarter;
 using lumivane::test::RawHttpServer;
 using lumivane::test::readFile;
+using lumivane::test::ReadOnlyFolder;
+using lumivane::test::ScopedEnvironment;
 using lumivane::test::TempDir;
 using lumivane::test::writeFile;
 
@@ -207,6 +211,32 @@ TEST_F(UpdateFixture, MissingUpdaterIsReportedAfterTheOfferIsAcceptedAlsoWhenSil
     EXPECT_EQ(closes, 0);
 }
 
+TEST_F(UpdateFixture, InstalledCopyNamesTheNewerVersionAndLeavesItToThePackageManager)
+{
+    addUpdater();
+    TempDir runtime;
+    {
+        const ScopedEnvironment runtimeDir("XDG_RUNTIME_DIR", runtime.path().c_str());
+        const ReadOnlyFolder readOnly(folder.path().string());
+        if (!readOnly.made())
+            GTEST_SKIP() << readOnly.failure();
+        web.file = description("2.1");
+        check().run(true);
+        web.file = description("2.0");
+        check().run(false);
+    }
+    ASSERT_EQ(dialog.texts().size(), 2u);
+    EXPECT_NE(dialog.texts()[0].find("(version 2.1)"), std::string::npos) << dialog.texts()[0];
+    EXPECT_NE(dialog.texts()[0].find("package manager"), std::string::npos) << dialog.texts()[0];
+    EXPECT_EQ(dialog.shown[0].buttons, MessageButtons::Ok) << "nothing to agree to";
+    EXPECT_EQ(dialog.texts()[1], "There's no new updates for this application!");
+    EXPECT_TRUE(starter.started.empty());
+    EXPECT_EQ(closes, 0);
+    ASSERT_EQ(web.paths.size(), 2u);
+    EXPECT_EQ(std::filesystem::path(web.paths[0]).parent_path(), runtime.path());
+    EXPECT_TRUE(std::filesystem::is_empty(runtime.path())) << "the private copy is removed";
+}
+
 TEST_F(UpdateFixture, FailedDownloadOverTheNetworkRemovesAnOldDescription)
 {
     RawHttpServer server;
@@ -234,6 +264,34 @@ TEST_F(UpdateFixture, NewerVersionOverTheNetworkIsOffered)
         {client, dialog, starter, [this] { ++closes; }})
         .run(true);
     EXPECT_EQ(dialog.texts(), std::vector<std::string> {offer("2.01")});
+}
+
+TEST_F(UpdateFixture, DescriptionsOverOneMegabyteAreRefusedAndLeaveNoFile)
+{
+    const auto padded = [](std::size_t size) {
+        std::string text = description("2.01");
+        while (text.size() + 12 <= size)
+            text += "; padding..\n";
+        return text + std::string(size - text.size(), ';');
+    };
+    const struct {
+        std::size_t size;
+        bool offered;
+    } cases[] = {{1024 * 1024, true}, {1024 * 1024 + 1, false}, {2 * 1024 * 1024, false}};
+    addUpdater();
+    for (const auto& c : cases) {
+        RawHttpServer server;
+        server.addReply(RawHttpServer::reply(200, padded(c.size)));
+        HttpClient client;
+        dialog.answers = {MessageResult::Cancel};
+        dialog.shown.clear();
+        UpdateCheck(folder.path().string(), server.url("/liveupdate/lumivane/"),
+            {client, dialog, starter, [] {}})
+            .run(false);
+        EXPECT_EQ(dialog.texts(), std::vector<std::string> {c.offered ? offer("2.01") : noUpdates})
+            << c.size;
+        EXPECT_EQ(std::filesystem::exists(folder.file("mainappupdate.inf")), c.offered) << c.size;
+    }
 }
 
 TEST(UpdateBaseUrl, IsAnHttpUrlOfTheLiveUpdateFolder)

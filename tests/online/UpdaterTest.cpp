@@ -26,6 +26,15 @@ std::string manifestWith(const std::string& files)
     return "[APPLICATION]\r\nName=Lumivane\r\nVersion=2.1\r\n[FILES]\r\n" + files;
 }
 
+// The staged files at paths, with the hashes of their contents.
+std::vector<UpdateFile> stagedFiles(const TempDir& staged, const std::vector<std::string>& paths)
+{
+    std::vector<UpdateFile> files;
+    for (const auto& path : paths)
+        files.push_back({path, sha256OfFile(staged.file(path))});
+    return files;
+}
+
 } // namespace
 
 TEST(UpdaterManifest, AcceptsOnlyPathsThatStayInsideTheProgramFolder)
@@ -62,6 +71,11 @@ TEST(UpdaterManifest, ReadsVersionAndFilesAndRefusesWhatItCannotTrust)
     EXPECT_EQ(manifest.files[0].path, "lumivane");
     EXPECT_EQ(manifest.files[0].sha256, hashA) << "hashes are compared in lower case";
     EXPECT_EQ(manifest.files[1].path, "docs/x.txt");
+
+    const auto quoted = parseUpdateManifest(
+        "[APPLICATION]\r\nVersion=\"2.2\"\r\n[FILES]\r\nlumivane='" + hashA + "'\r\n");
+    EXPECT_EQ(quoted.version, "2.2") << "quotes around values are not part of them";
+    EXPECT_EQ(quoted.files.at(0).sha256, hashA);
 
     const std::string refused[] = {
         manifestWith("../x=" + hashA + "\r\n"),
@@ -113,13 +127,15 @@ TEST(UpdaterFiles, ReplacesFilesAndRemovesTheBackup)
     fs::create_directories(staged.path() / "sub");
     writeFile(staged.file("sub/b.txt"), "new b");
     const auto backup = program.file(".update-backup");
-    replaceFiles(program.path().string(), staged.path().string(), {"a.txt", "sub/b.txt"}, backup);
+    replaceFiles(program.path().string(), staged.path().string(),
+        stagedFiles(staged, {"a.txt", "sub/b.txt"}));
     EXPECT_EQ(readFile(program.file("a.txt")), "new a");
     EXPECT_EQ(fs::status(program.file("a.txt")).permissions() & fs::perms::owner_exec,
         fs::perms::owner_exec)
         << "a replaced file keeps its permissions";
     EXPECT_EQ(readFile(program.file("sub/b.txt")), "new b");
     EXPECT_FALSE(fs::exists(backup));
+    EXPECT_FALSE(fs::exists(program.path() / journalName));
 }
 
 TEST(UpdaterFiles, PutsEveryFileBackWhenAStepFails)
@@ -133,12 +149,13 @@ TEST(UpdaterFiles, PutsEveryFileBackWhenAStepFails)
     const auto backup = program.file(".update-backup");
     // The third staged file is missing, so its step fails after two have been done.
     EXPECT_THROW(replaceFiles(program.path().string(), staged.path().string(),
-                     {"a.txt", "sub/b.txt", "c.txt"}, backup),
+                     stagedFiles(staged, {"a.txt", "sub/b.txt", "c.txt"})),
         Error);
     EXPECT_EQ(readFile(program.file("a.txt")), "old a");
     EXPECT_FALSE(fs::exists(program.path() / "sub")) << "folders made by the update are removed";
     EXPECT_FALSE(fs::exists(program.path() / "c.txt"));
     EXPECT_FALSE(fs::exists(backup));
+    EXPECT_FALSE(fs::exists(program.path() / journalName));
 }
 
 TEST(UpdaterFiles, RefusesTargetsThroughLinksOrOfTheWrongKind)
@@ -171,10 +188,10 @@ TEST(UpdaterFiles, ReplacingNeverWritesThroughALinkMadeAfterTheCheck)
     fs::create_directory_symlink(outside.path(), program.path() / "linked");
     writeFile(outside.file("y"), "outside y");
     fs::create_symlink(outside.file("y"), program.path() / "file-link");
-    const auto backup = program.file(".update-backup");
     for (const char* path : {"linked/x", "file-link"}) {
-        EXPECT_THROW(
-            replaceFiles(program.path().string(), staged.path().string(), {path}, backup), Error)
+        EXPECT_THROW(replaceFiles(program.path().string(), staged.path().string(),
+                         stagedFiles(staged, {path})),
+            Error)
             << path;
     }
     EXPECT_FALSE(fs::exists(outside.file("x")));

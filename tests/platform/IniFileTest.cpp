@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace lumivane;
 using lumivane::test::readFile;
 using lumivane::test::TempDir;
@@ -98,4 +100,63 @@ TEST(IniFile, WriteIntoMissingFolderRaisesUnableToWrite)
             }
         },
         Error);
+}
+
+TEST(IniFile, OnePairOfMatchingQuotesAroundAValueIsRemoved)
+{
+    const struct {
+        const char* written;
+        const char* read;
+    } cases[] = {
+        {R"("2.1")", "2.1"},
+        {"'a b'", "a b"},
+        {R"(  " padded "  )", " padded "},
+        {R"("a"b")", R"(a"b)"},
+        {R"(""x"")", R"("x")"},
+        {R"("")", ""},
+        {R"("mixed')", R"("mixed')"},
+        {R"(")", R"(")"},
+        {R"(say "hi")", R"(say "hi")"},
+    };
+    TempDir dir;
+    const auto path = dir.file("quoted.ini");
+    for (const auto& c : cases) {
+        writeFile(path, std::string("[APPLICATION]\r\nVersion=") + c.written + "\r\n");
+        EXPECT_EQ(IniFile(path).readString("APPLICATION", "Version", "none"), c.read) << c.written;
+    }
+    writeFile(path, "[Settings]\nBrowserX=\"0x320\"\nSkip='0'\n");
+    EXPECT_EQ(IniFile(path).readInteger("Settings", "BrowserX", 1), 800);
+    EXPECT_FALSE(IniFile(path).readBool("Settings", "Skip", true));
+}
+
+TEST(IniFile, FirstSectionAndKeyOfANameCountAndBlankLinesCostNothing)
+{
+    TempDir dir;
+    const auto path = dir.file("config.ini");
+    // Blank lines by the million: the reader keeps only sections and keys.
+    writeFile(path,
+        "k=before any section\n[S]\nk=first\nk=second\n" + std::string(4 << 20, '\n')
+            + "[s]\nk=third\nother=x\n[T]\nk=t\n");
+    const IniFile ini(path);
+    EXPECT_EQ(ini.readString("s", "K", ""), "first");
+    EXPECT_EQ(ini.readString("S", "other", "none"), "none") << "a repeated section is ignored";
+    EXPECT_EQ(ini.readString("T", "k", ""), "t");
+}
+
+TEST(IniFile, EachReadSeesTheFileAsItIsThenAndOneReadServesManyKeys)
+{
+    TempDir dir;
+    const auto path = dir.file("config.ini");
+    writeFile(path, "[S]\nk=1\nj=5\n");
+    IniFile ini(path);
+    const auto before = ini.read();
+    EXPECT_EQ(ini.readInteger("S", "k", 0), 1);
+    writeFile(path, "[S]\nk=2\n");
+    EXPECT_EQ(ini.readInteger("S", "k", 0), 2);
+    EXPECT_EQ(ini.readInteger("S", "j", 0), 0);
+    EXPECT_EQ(before.readInteger("S", "k", 0), 1) << "what was read stays as it was read";
+    EXPECT_EQ(before.readInteger("S", "j", 0), 5);
+    std::filesystem::remove(path);
+    EXPECT_EQ(ini.readInteger("S", "k", 0), 0);
+    EXPECT_FALSE(ini.read().value("S", "k"));
 }

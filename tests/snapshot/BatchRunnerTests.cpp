@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace lumivane::test {
 namespace {
 
@@ -239,48 +241,73 @@ TEST_F(BatchRunnerTest, ATickBeforeThePageIsCompleteOnlyBringsTheListBack)
     EXPECT_TRUE(rig.captures.empty());
 }
 
-TEST_F(BatchRunnerTest, ARowThatIsGoneOrReplacedEndsTheRunCleanly)
+// The run holds on to its row: rows "m" (done, not selected), "z" and "a"; "z"
+// is loading when the list changes under it.
+TEST_F(BatchRunnerTest, EditsDuringARunFollowTheRows)
 {
     struct Case {
         const char* name;
         std::function<void(UrlList&)> edit;
+        std::vector<std::string> captures;
+        std::vector<std::string> next;
+        std::vector<std::string> messages;
     } cases[] = {
-        {"current row deleted", [](UrlList& list) { list.remove(1); }},
-        {"row above deleted", [](UrlList& list) { list.remove(0); }},
-        {"list replaced",
-            [](UrlList& list) {
-                list.clear();
-                list.append(UrlRow {"1", "new", "http://new/", status::pending, false});
-            }},
+        {"sorted: the row moves down", [](UrlList& list) { list.sortByColumn(UrlColumn::id); },
+            {"z"}, {"http://a/"}, {}},
+        {"row above deleted", [](UrlList& list) { list.remove(0); }, {"z"}, {"http://a/"}, {}},
+        {"row below deleted", [](UrlList& list) { list.remove(2); }, {"z"}, {}, {}},
+        {"loading row deleted", [](UrlList& list) { list.remove(1); }, {}, {"http://a/"}, {}},
+        {"selected rows deleted", [](UrlList& list) { list.removeSelected(); }, {}, {},
+            {selectMessage}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RunnerRig rig;
         rig.settings.folderText = folder.path().string();
-        rig.addRows({{"a", false}, {"b", true}, {"c", false}});
+        rig.addRows({{"m", false}, {"z", true}, {"a", true}});
         rig.list.setStatus(0, status::success);
         rig.runner.Start();
-        ASSERT_EQ(rig.runner.currentRow(), 1);
-        c.edit(rig.list);
-        std::vector<std::string> before;
-        for (std::size_t i = 0; i < rig.list.count(); ++i)
-            before.push_back(rig.statusOf(i));
-
         rig.runner.BeforeNavigate2();
-        rig.runner.NavigateError();
-        rig.completeAndTick();
+        c.edit(rig.list);
+        // Late events of the page mark the row where it is now, if it is still there.
+        rig.runner.BeforeNavigate2();
+        rig.browser.complete();
+        rig.runner.Tick();
 
-        for (std::size_t i = 0; i < rig.list.count(); ++i)
-            EXPECT_EQ(rig.statusOf(i), before[i]);
-        EXPECT_TRUE(rig.captures.empty());
-        EXPECT_FALSE(rig.timer.on);
-        EXPECT_EQ(rig.browser.stops, 1);
-        EXPECT_EQ(rig.runner.currentRow(), -1);
-        EXPECT_EQ(rig.panels.total, "Total: " + std::to_string(rig.list.count()));
+        std::vector<std::string> files;
+        for (const auto& id : c.captures)
+            files.push_back(rig.fileOf(id));
+        EXPECT_EQ(rig.captures, files);
+        EXPECT_EQ(std::vector<std::string>(
+                      rig.browser.navigations.begin() + 1, rig.browser.navigations.end()),
+            c.next);
+        EXPECT_EQ(rig.messages.texts, c.messages);
+        EXPECT_EQ(rig.timer.on, !c.next.empty());
+        for (std::size_t i = 0; i < rig.list.count(); ++i) {
+            const auto& row = rig.list.row(i);
+            const bool captured = row.id == "m" || (row.id == "z" && !c.captures.empty());
+            EXPECT_EQ(row.status, captured ? status::success : status::pending) << row.id;
+        }
         rig.runner.Stop();
         for (std::size_t i = 0; i < rig.list.count(); ++i)
-            EXPECT_EQ(rig.statusOf(i), before[i]);
+            EXPECT_NE(rig.statusOf(i), status::downloading);
     }
+}
+
+TEST_F(BatchRunnerTest, ARowDeletedWhileItsPageLoadsIsNotWaitedFor)
+{
+    rig.addRows({{"a", true}, {"b", true}});
+    rig.runner.Start();
+    rig.runner.BeforeNavigate2();
+    rig.list.remove(0);
+    EXPECT_EQ(rig.runner.currentRow(), -1);
+    rig.runner.Tick();
+    EXPECT_EQ(rig.browser.stops, 1);
+    EXPECT_EQ(rig.browser.navigations.back(), "http://b/");
+    EXPECT_EQ(rig.runner.currentRow(), 0);
+    EXPECT_TRUE(rig.timer.on);
+    rig.completeAndTick();
+    EXPECT_EQ(rig.captures, std::vector<std::string> {rig.fileOf("b")});
 }
 
 TEST_F(BatchRunnerTest, RowsAddedDuringARunAreTakenUpByIt)
@@ -348,18 +375,84 @@ TEST_F(BatchRunnerTest, AnIdWithASlashIsNoFileNameAndEndsTheRunLikeAFailedCaptur
     EXPECT_EQ(rig.statusOf(1), status::pending);
 }
 
-TEST_F(BatchRunnerTest, ARefusedNavigationEndsTheRunAndMarksTheRow)
+// An empty line of a list file gives a row the browser refuses to load.
+TEST_F(BatchRunnerTest, AnAddressTheBrowserRefusesIsAnErrorOfItsRowAndTheRunGoesOn)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> urls;
+    } cases[] = {
+        {"refused at Start", {"", "http://b/", "http://c/"}},
+        {"refused in a tick", {"http://a/", "", "http://c/"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunnerRig rig;
+        rig.settings.folderText = folder.path().string();
+        for (const auto& url : c.urls) {
+            rig.list.append(
+                UrlRow {"", "r" + std::to_string(rig.list.count()), url, status::pending, false});
+            rig.list.setSelected(rig.list.count() - 1, true);
+        }
+        const auto refused = static_cast<std::size_t>(
+            std::find(c.urls.begin(), c.urls.end(), "") - c.urls.begin());
+        rig.runner.Start();
+        for (int tick = 0; tick < 3 && rig.runner.currentRow() != static_cast<int>(refused); ++tick)
+            rig.completeAndTick();
+
+        EXPECT_EQ(rig.statusOf(refused), status::error);
+        EXPECT_EQ(rig.panels.errors, "Errors: 1");
+        EXPECT_TRUE(rig.timer.on);
+        // The browser still holds the page before: its late events and a
+        // complete state are not this row's.
+        rig.runner.BeforeNavigate2();
+        rig.runner.NavigateError();
+        rig.runner.Tick();
+        EXPECT_EQ(rig.statusOf(refused), status::error);
+        EXPECT_EQ(rig.panels.errors, "Errors: 1");
+        for (int tick = 0; tick < 3 && rig.timer.on; ++tick)
+            rig.completeAndTick();
+        EXPECT_FALSE(rig.timer.on);
+
+        std::vector<std::string> files;
+        for (std::size_t i = 0; i < c.urls.size(); ++i) {
+            EXPECT_EQ(rig.statusOf(i), i == refused ? status::error : status::success);
+            if (i != refused)
+                files.push_back(rig.fileOf(rig.list.row(i).id));
+        }
+        EXPECT_EQ(rig.captures, files);
+        EXPECT_EQ(rig.browser.navigations.size(), 2u);
+        EXPECT_EQ(rig.panels.done, "Done: 3");
+        EXPECT_EQ(rig.panels.success, "Success: 2");
+        EXPECT_TRUE(rig.messages.texts.empty());
+    }
+}
+
+TEST_F(BatchRunnerTest, AStartRefusedWhileATickLetsMessagesRunLeavesTheRunGoing)
 {
     rig.addRows({{"a", true}, {"b", true}});
-    rig.browser.refuse = true;
-    EXPECT_THROW(rig.runner.Start(), Error);
-    EXPECT_FALSE(rig.timer.on);
-    EXPECT_EQ(rig.statusOf(0), status::error);
-
-    rig.browser.refuse = false;
-    rig.list.setSelected(0, false);
     rig.runner.Start();
-    EXPECT_EQ(rig.browser.navigations, std::vector<std::string> {"http://b/"});
+    bool pressed = false;
+    rig.duringPump = [&] {
+        if (rig.captures.size() != 1 || pressed)
+            return;
+        pressed = true;
+        const auto folder = rig.settings.folderText;
+        rig.settings.folderText = "/nonexistent/lumivane-out";
+        rig.runner.Start();
+        rig.settings.folderText = folder;
+    };
+    rig.completeAndTick();
+    EXPECT_EQ(rig.messages.texts,
+        std::vector<std::string> {"Please enter a valid folder to save thumbnails."});
+    EXPECT_EQ(rig.statusOf(0), status::success);
+    EXPECT_EQ(rig.browser.navigations.back(), "http://b/");
+    EXPECT_EQ(rig.runner.currentRow(), 1);
+    EXPECT_TRUE(rig.timer.on);
+
+    rig.runner.Stop();
+    EXPECT_EQ(rig.statusOf(0), status::success);
+    EXPECT_EQ(rig.statusOf(1), status::pending);
 }
 
 TEST_F(BatchRunnerTest, StopPressedWhileCountersLetMessagesRunEndsTheRun)
@@ -371,6 +464,9 @@ TEST_F(BatchRunnerTest, StopPressedWhileCountersLetMessagesRunEndsTheRun)
     EXPECT_EQ(rig.captures.size(), 1u);
     EXPECT_EQ(rig.browser.navigations.size(), 1u);
     EXPECT_FALSE(rig.timer.on);
+    // The row captured just before is done, not put back.
+    EXPECT_EQ(rig.statusOf(0), status::success);
+    EXPECT_EQ(rig.statusOf(1), status::pending);
 }
 
 TEST_F(BatchRunnerTest, StopPressedWhileStartMarksRowsEndsIt)

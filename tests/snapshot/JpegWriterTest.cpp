@@ -86,6 +86,23 @@ TEST(JpegWriter, WritesBaselineColourJfifAtQuality90)
     EXPECT_NEAR(at(180, 75, 2), 255, 8);
 }
 
+TEST(JpegWriter, QualityScalesTheQuantisationTables)
+{
+    const test::TempDir dir;
+    // The standard luminance table starts at 16: quality 50 keeps it, 100 makes it 1, 10 five times
+    // it.
+    const struct {
+        int quality;
+        int firstQuantiser;
+    } cases[] = {{10, 80}, {50, 16}, {75, 8}, {100, 1}};
+    for (const auto& c : cases) {
+        const std::string target = dir.file("q" + std::to_string(c.quality) + ".jpg");
+        writeJpeg(target, Bitmap32(16, 16), c.quality);
+        EXPECT_EQ(decode(test::readFile(target)).firstLuminanceQuantiser, c.firstQuantiser)
+            << "quality " << c.quality;
+    }
+}
+
 TEST(JpegWriter, EncoderFailureRaisesItsNumberAndKeepsTheOldFile)
 {
     const test::TempDir dir;

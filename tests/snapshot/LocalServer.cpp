@@ -4,11 +4,6 @@
 #include <iterator>
 #include <map>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-
 namespace lumivane::test {
 
 namespace {
@@ -122,20 +117,6 @@ LocalServer::LocalServer()
             "text/html");
     });
     start();
-}
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 } // namespace lumivane::test

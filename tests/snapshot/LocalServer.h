@@ -1,8 +1,7 @@
 #pragma once
 
 #include "LoopbackServer.h"
-
-#include <functional>
+#include "tests/support/WaitFor.h"
 
 namespace lumivane::test {
 
@@ -20,8 +19,5 @@ public:
 
     LocalServer();
 };
-
-/// Pumps events until the condition holds or the time is over.
-bool waitFor(const std::function<bool()>& condition, int timeoutMs);
 
 } // namespace lumivane::test

@@ -24,7 +24,7 @@ TEST(MainWindowHostile, SpinningAndGrowingPagesEndInErrorAndTheNextRowsShowTheir
     TempDir programFolder;
     TempDir out;
     TfrmMain frm(programFolder.path().string(), std::make_unique<FakeMessageDialog>());
-    frm.Timer1->stop();
+    frm.Timer1()->stop();
     frm.show();
     frm.settings().setFolder(out.path().string());
     frm.settings().setSkip(false);
@@ -45,9 +45,9 @@ TEST(MainWindowHostile, SpinningAndGrowingPagesEndInErrorAndTheNextRowsShowTheir
             std::to_string(list.count() + 1), row.id, site.url(row.path), status::pending, false});
         list.setSelected(list.count() - 1, true);
     }
-    frm.btnStart->click();
+    frm.btnStart()->click();
     ASSERT_TRUE(waitFor(
-        [&] { return !frm.Timer2->isActive() && frm.snapshotRun().runner().currentRow() == -1; },
+        [&] { return !frm.Timer2()->isActive() && frm.snapshotRun().runner().currentRow() == -1; },
         240000));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(rows[i].id);

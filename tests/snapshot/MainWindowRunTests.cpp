@@ -1,6 +1,7 @@
 #include "LocalServer.h"
 #include "app/FMain.h"
 #include "app/StatusBarWidget.h"
+#include "app/UrlListView.h"
 #include "snapshot/BatchRunner.h"
 #include "snapshot/SnapshotRun.h"
 #include "tests/support/FakeMessageDialog.h"
@@ -9,9 +10,11 @@
 #include "ui/QtText.h"
 #include "urllist/BrowserPage.h"
 #include "urllist/FURL.h"
+#include "urllist/UrlListImport.h"
 
 #include <QApplication>
 #include <QColor>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -38,7 +42,7 @@ struct Window {
         auto fake = std::make_unique<FakeMessageDialog>();
         dialog = fake.get();
         frm = std::make_unique<TfrmMain>(programFolder.path().string(), std::move(fake));
-        frm->Timer1->stop();
+        frm->Timer1()->stop();
         frm->show();
         frm->settings().setFolder(out.path().string());
         frm->settings().setSkip(false);
@@ -52,7 +56,7 @@ struct Window {
     std::string statusOf(std::size_t index) const { return frm->urlList().row(index).status; }
     bool runOver() const
     {
-        return !frm->Timer2->isActive() && frm->snapshotRun().runner().currentRow() == -1;
+        return !frm->Timer2()->isActive() && frm->snapshotRun().runner().currentRow() == -1;
     }
     std::string panel(QLabel* label) const { return fromQt(label->text()); }
 
@@ -77,9 +81,9 @@ TEST(MainWindowRun, ARunCapturesTheGoodPagesAndMarksTheFailedOne)
     w.addRow("gone", server.url("/missing"));
     w.addRow("blue", server.url("/colour/0000ff"));
 
-    w.frm->btnStart->click();
-    EXPECT_EQ(w.frm->bsSkinPageControl1->currentIndex(), 1);
-    EXPECT_TRUE(w.frm->Timer2->isActive());
+    w.frm->btnStart()->click();
+    EXPECT_EQ(w.frm->bsSkinPageControl1()->currentIndex(), 1);
+    EXPECT_TRUE(w.frm->Timer2()->isActive());
     ASSERT_TRUE(waitFor([&] { return w.runOver(); }, runTimeoutMs));
 
     EXPECT_EQ(w.statusOf(0), status::success);
@@ -103,8 +107,74 @@ TEST(MainWindowRun, ARunCapturesTheGoodPagesAndMarksTheFailedOne)
     EXPECT_EQ(w.panel(bar.stpDone), "Done: 3");
     EXPECT_EQ(w.panel(bar.stpSuccess), "Success: 2");
     EXPECT_EQ(w.panel(bar.stpError), "Errors: 1");
-    EXPECT_EQ(w.frm->bsSkinPageControl1->currentIndex(), 0);
+    EXPECT_EQ(w.frm->bsSkinPageControl1()->currentIndex(), 0);
     EXPECT_TRUE(w.dialog->shown.empty());
+}
+
+TEST(MainWindowRun, ABlankLineOfAListFileIsAnErrorRowBetweenTwoCapturedOnes)
+{
+    LocalServer server;
+    Window w;
+    ReportRecorder reports;
+    const auto list = w.programFolder.file("list.txt");
+    writeFile(
+        list, server.url("/colour/ff0000") + "\r\n\r\n" + server.url("/colour/0000ff") + "\r\n");
+    loadListFile(w.frm->urlList(), w.frm->statusBar(), list, ListFormat::oneUrlPerLine, 0);
+    ASSERT_EQ(w.frm->urlList().count(), 3u);
+    ASSERT_EQ(w.frm->urlList().row(1).url, "");
+    w.frm->btnSelectAll()->click();
+
+    w.frm->btnStart()->click();
+    ASSERT_TRUE(waitFor([&] { return w.runOver(); }, runTimeoutMs));
+    EXPECT_EQ(w.statusOf(0), status::success);
+    EXPECT_EQ(w.statusOf(1), status::error);
+    EXPECT_EQ(w.statusOf(2), status::success);
+    const std::pair<std::size_t, QRgb> thumbnails[] = {{0, qRgb(255, 0, 0)}, {2, qRgb(0, 0, 255)}};
+    for (const auto& [row, colour] : thumbnails) {
+        QImage image(toQt(w.out.file(w.frm->urlList().row(row).id + ".jpg")), "JPEG");
+        ASSERT_EQ(image.size(), QSize(200, 150)) << row;
+        EXPECT_TRUE(near(image.pixel(150, 100), colour)) << row;
+    }
+    const auto& bar = w.frm->statusBar();
+    EXPECT_EQ(w.panel(bar.stpTotal), "Total: 3");
+    EXPECT_EQ(w.panel(bar.stpDone), "Done: 3");
+    EXPECT_EQ(w.panel(bar.stpSuccess), "Success: 2");
+    EXPECT_EQ(w.panel(bar.stpError), "Errors: 1");
+    EXPECT_TRUE(reports.messages.empty());
+    EXPECT_TRUE(w.dialog->shown.empty());
+}
+
+TEST(MainWindowRun, SortingDuringARunKeepsEachPageWithItsRow)
+{
+    LocalServer server;
+    Window w;
+    const struct {
+        const char* id;
+        QRgb colour;
+    } rows[] = {{"red", qRgb(255, 0, 0)}, {"green", qRgb(0, 255, 0)}, {"blue", qRgb(0, 0, 255)}};
+    for (const auto& row : rows) {
+        const auto rgb = QColor(row.colour).name().mid(1);
+        w.addRow(row.id, server.url("/colour/" + fromQt(rgb)));
+    }
+    w.frm->btnStart()->click();
+    ASSERT_TRUE(waitFor([&] { return w.statusOf(0) == status::downloading; }, runTimeoutMs));
+    // Ascending by URL puts the loading "red" row last.
+    emit w.frm->lvwItems()->horizontalHeader()->sectionClicked(2);
+    ASSERT_EQ(w.frm->urlList().row(2).id, "red");
+    ASSERT_TRUE(waitFor([&] { return w.runOver(); }, runTimeoutMs));
+
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = w.frm->urlList().row(i);
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(row.status, status::success);
+        QImage image(toQt(w.out.file(row.id + ".jpg")), "JPEG");
+        ASSERT_EQ(image.size(), QSize(200, 150));
+        const auto expected = std::find_if(std::begin(rows), std::end(rows), [&](const auto& r) {
+            return row.id == r.id;
+        })->colour;
+        EXPECT_TRUE(near(image.pixel(150, 100), expected));
+    }
+    EXPECT_EQ(w.panel(w.frm->statusBar().stpSuccess), "Success: 3");
 }
 
 TEST(MainWindowRun, StopEndsAPageThatNeverFinishes)
@@ -112,11 +182,11 @@ TEST(MainWindowRun, StopEndsAPageThatNeverFinishes)
     LocalServer server;
     Window w;
     w.addRow("slow", server.url("/hang"));
-    w.frm->btnStart->click();
+    w.frm->btnStart()->click();
     ASSERT_TRUE(waitFor([&] { return w.statusOf(0) == status::downloading; }, runTimeoutMs));
-    w.frm->btnStop->click();
+    w.frm->btnStop()->click();
     EXPECT_EQ(w.statusOf(0), status::pending);
-    EXPECT_FALSE(w.frm->Timer2->isActive());
+    EXPECT_FALSE(w.frm->Timer2()->isActive());
 }
 
 TEST(MainWindowRun, AFailedCaptureIsReportedAndALaterStartGoesOn)
@@ -130,16 +200,16 @@ TEST(MainWindowRun, AFailedCaptureIsReportedAndALaterStartGoesOn)
     const auto missing = (w.out.path() / "gone").string();
     std::filesystem::create_directory(missing);
     w.frm->settings().setFolder(missing);
-    w.frm->btnStart->click();
+    w.frm->btnStart()->click();
     std::filesystem::remove(missing);
     ASSERT_TRUE(waitFor([&] { return !reports.messages.empty(); }, runTimeoutMs));
     EXPECT_NE(reports.messages.front().find("Cannot create file"), std::string::npos);
-    EXPECT_FALSE(w.frm->Timer2->isActive());
+    EXPECT_FALSE(w.frm->Timer2()->isActive());
     EXPECT_EQ(w.statusOf(1), status::pending);
 
     w.frm->settings().setFolder(w.out.path().string());
     w.frm->urlList().setSelected(0, false);
-    w.frm->btnStart->click();
+    w.frm->btnStart()->click();
     ASSERT_TRUE(waitFor([&] { return w.runOver(); }, runTimeoutMs));
     EXPECT_EQ(w.statusOf(1), status::success);
     EXPECT_TRUE(std::filesystem::exists(w.out.file("b.jpg")));
@@ -153,7 +223,7 @@ TEST(MainWindowRun, TheOfflineExampleSiteRunsWithoutANetwork)
     const char* pages[] = {"text", "images", "table", "tall", "iframe"};
     for (const char* page : pages)
         w.addRow(page, "file://" + site + page + ".html");
-    w.frm->btnStart->click();
+    w.frm->btnStart()->click();
     ASSERT_TRUE(waitFor([&] { return w.runOver(); }, runTimeoutMs));
     for (std::size_t i = 0; i < std::size(pages); ++i) {
         SCOPED_TRACE(pages[i]);
@@ -169,8 +239,8 @@ TEST(MainWindowRun, TheBrowserPageFollowsItsAddressAndFeedsAddUrl)
 {
     LocalServer server;
     Window w;
-    auto* page = w.frm->browserPage;
-    w.frm->bsSkinPageControl1->setCurrentIndex(2);
+    auto* page = w.frm->browserPage();
+    w.frm->bsSkinPageControl1()->setCurrentIndex(2);
     // Back with an empty history does nothing and says nothing.
     page->btnBrowserBack->click();
     page->btnBrowserStop->click();
@@ -203,7 +273,7 @@ TEST(MainWindowRun, TheBrowserPageFollowsItsAddressAndFeedsAddUrl)
             dialog->reject();
         }
     });
-    w.frm->btnAddURL->click();
+    w.frm->btnAddURL()->click();
     EXPECT_EQ(shown, url);
 }
 
@@ -211,8 +281,8 @@ TEST(MainWindowRun, AnAddressTheBrowserPageCannotTakeGoesToTheExceptionReporting
 {
     Window w;
     ReportRecorder reports;
-    auto* page = w.frm->browserPage;
-    w.frm->bsSkinPageControl1->setCurrentIndex(2);
+    auto* page = w.frm->browserPage();
+    w.frm->bsSkinPageControl1()->setCurrentIndex(2);
     page->edtAddress->setText(QStringLiteral("   "));
     // As a user's click and key arrive: through the application's event delivery.
     const QPointF centre = QRectF(page->btnGo->rect()).center();

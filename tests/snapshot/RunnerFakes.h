@@ -19,7 +19,8 @@ class FakeBrowser : public WebBrowser {
 public:
     void Navigate(const std::string& url) override
     {
-        if (refuse)
+        // As the real engine, an empty address is no address.
+        if (url.empty())
             throw Error("Cannot navigate to \"" + url + "\"");
         navigations.push_back(url);
         readyState = 1;
@@ -41,7 +42,6 @@ public:
     std::vector<std::string> navigations;
     int readyState = 0;
     int stops = 0;
-    bool refuse = false;
 };
 
 class FakeTimer : public RunTimer {

@@ -1,4 +1,5 @@
 #include "snapshot/ShrinkPaths.h"
+#include "snapshot/ManipulateBitmaps.h"
 
 #include "tests/snapshot/BitmapTestHelpers.h"
 
@@ -51,6 +52,17 @@ TEST(ShrinkPaths, WholeRatioPathMatchesTheGeneralPathOnRandomSizesAndPictures)
             randomBitmap(width * ratioX, height * ratioY, random, levels[levelChoice(random)]),
             width, height);
     }
+}
+
+// 255 x 16,843,010 rows passes 2^32. One column keeps the source at 64 MiB.
+TEST(ShrinkPaths, WholeRatioSumsABlockTallerThan32BitsHold)
+{
+    const int height = 16'843'010;
+    const Bitmap32 source(1, height, 0x000180FF);
+    Bitmap32 destination(1, 1, 0);
+    ASSERT_TRUE(shrink::hasWholeRatio(source, destination));
+    ShrinkBitmap(source, destination);
+    EXPECT_EQ(destination.pixel(0, 0), 0x000180FFu);
 }
 
 TEST(ShrinkPaths, WholeRatioNeedsBothSidesToDivide)

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace lumivane {
@@ -131,15 +133,43 @@ TEST(ThumbnailWriter, FileThatCannotBeCreatedRaisesWithTheSystemReason)
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string> {"plain", "taken.jpg"}));
 }
 
+// Folder permissions do not bind the superuser, so as root the writer runs in a child that
+// has dropped to the unprivileged "nobody".
+std::string errorOfUnprivileged(const std::string& fileName)
+{
+    if (geteuid() != 0)
+        return errorOf(fileName);
+    int channel[2];
+    if (pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const uid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+            _exit(2);
+        const std::string error = errorOf(fileName);
+        _exit(write(channel[1], error.data(), error.size()) == ssize_t(error.size()) ? 0 : 3);
+    }
+    close(channel[1]);
+    std::string error;
+    char buffer[512];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        error.append(buffer, static_cast<std::size_t>(n));
+    close(channel[0]);
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    return error;
+}
+
 TEST(ThumbnailWriter, UnwritableFolderKeepsThePreviousThumbnail)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind the superuser";
     const test::TempDir dir;
     const std::string target = dir.file("t.gif");
     test::writeFile(target, "previous thumbnail");
     chmod(dir.path().c_str(), 0555);
-    const std::string error = errorOf(target);
+    const std::string error = errorOfUnprivileged(target);
     chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(error, "Cannot create file \"" + target + "\". Permission denied");
     EXPECT_EQ(test::readFile(target), "previous thumbnail");

@@ -212,11 +212,18 @@ void RawHttpServer::sendReply(int client, const Reply& reply)
         }
         return true;
     };
-    if (!sendAll(reply.bytes) || reply.repeatForever.empty())
+    if (!sendAll(reply.bytes))
+        return;
+    if (reply.holdOpen) {
+        char chunk[4096];
+        while (waitReadable(client) && recv(client, chunk, sizeof chunk, 0) > 0) { }
+        return;
+    }
+    if (reply.repeatForever.empty())
         return;
     while (sendAll(reply.repeatForever)) {
-        const std::lock_guard lock(m_mutex);
-        if (m_stopping)
+        std::unique_lock lock(m_mutex);
+        if (m_released.wait_for(lock, reply.repeatPause, [this] { return m_stopping; }))
             return;
     }
 }

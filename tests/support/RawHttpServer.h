@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -30,6 +31,8 @@ public:
         bool closeAfter = true; ///< false: wait for another request on the same connection
         bool waitForRelease = false; ///< hold the reply until release() is called
         std::string repeatForever; ///< sent again and again after bytes until the client leaves
+        std::chrono::milliseconds repeatPause {0}; ///< the wait before each repeat
+        bool holdOpen = false; ///< after bytes, send nothing more until the client leaves
     };
 
     struct Request {

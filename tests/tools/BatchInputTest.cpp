@@ -1,5 +1,6 @@
 // What lumivane-batch makes of lists and options, run as a program.
 #include "tests/support/TempDir.h"
+#include "tests/tools/ProgramOutput.h"
 #include "tests/tools/ProgramRun.h"
 
 #include "urllist/StatusPanels.h"
@@ -38,13 +39,6 @@ std::vector<std::vector<std::string>> tsvRows(const std::string& text)
         rows.push_back(fields);
     }
     return rows;
-}
-
-std::string lastLine(const std::string& text)
-{
-    const auto end = text.find_last_not_of('\n');
-    const auto start = text.rfind('\n', end);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
 }
 
 // Line ends of every kind, a byte-order mark, blanks kept, separators first,
@@ -177,8 +171,9 @@ TEST(BatchInput, EmptyListEndsAtOnce)
     const ProgramResult result = runBatch(
         {"--folder", dir.file("out"), "--report", dir.file("r.csv"), dir.file("empty.txt")});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(lastLine(result.err), "Total: 0  Done: 0  Success: 0  Errors: 0");
-    EXPECT_EQ(readFile(dir.file("r.csv")), "number,id,url,status,file,millis,error\n");
+    EXPECT_EQ(lastLine(result.err), "Total: 0  Done: 0  Success: 0  Skipped: 0  Errors: 0");
+    EXPECT_EQ(readFile(dir.file("r.csv")),
+        "number,id,url,status,file,millis,error,http_status,final_url,title,capture_millis\n");
 }
 
 TEST(BatchDryRun, AnIdThatCannotNameAFileIsAnError)
@@ -200,12 +195,14 @@ TEST(BatchFiles, AReportThatCannotBeWrittenIsAnErrorWithItsReason)
     TempDir dir;
     std::filesystem::create_directories(dir.file("out"));
     writeFile(dir.file("out/a.jpg"), "x");
-    // Every row is skipped, so only the report can fail.
-    const ProgramResult run = runBatch(
-        {"--folder", dir.file("out"), "--list-format", "pipe", "--report", "/dev/full", "-"},
-        "a|http://127.0.0.1:9/a\n");
+    // A report on a full disk; every row is skipped, so only the report can fail.
+    const std::string report = dir.file("r.csv");
+    std::filesystem::create_symlink("/dev/full", report);
+    const ProgramResult run
+        = runBatch({"--folder", dir.file("out"), "--list-format", "pipe", "--report", report, "-"},
+            "a|http://127.0.0.1:9/a\n");
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_NE(run.err.find("cannot write the report \"/dev/full\": No space left on device"),
+    EXPECT_NE(run.err.find("cannot write the report \"" + report + "\": No space left on device"),
         std::string::npos)
         << run.err;
 }
@@ -264,7 +261,8 @@ TEST(BatchInput, HundredThousandLinesStreamFromStandardInput)
     const ProgramResult run = runBatch(
         {"--folder", dir.file("out"), "--list-format", "pipe", "--report", report, "-"}, list);
     ASSERT_EQ(run.exitCode, 0) << lastLine(run.err);
-    EXPECT_EQ(lastLine(run.err), "Total: 100000  Done: 100000  Success: 0  Errors: 0");
+    EXPECT_EQ(
+        lastLine(run.err), "Total: 100000  Done: 100000  Success: 0  Skipped: 100000  Errors: 0");
     const std::string text = readFile(report);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 100001);
     EXPECT_LT(run.seconds, 60);

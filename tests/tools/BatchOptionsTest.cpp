@@ -13,10 +13,11 @@ using Args = std::vector<std::string>;
 
 TEST(BatchOptions, ReadsEveryOptionInBothSpellings)
 {
-    const BatchOptions options = parseBatchOptions({"--folder", "out", "--list-format=pipe",
-        "--ids", "url", "--browser=1024x768", "--thumb", "300x", "--no-keep-aspect", "--format",
-        "gif", "--no-skip", "--page-images", "pages", "--jobs=3", "--timeout", "2.5", "--delay",
-        "40", "--report", "r.csv", "--shard", "1/3", "--dry-run", "--quiet", "list.txt"});
+    const BatchOptions options = parseBatchOptions(
+        {"--folder", "out", "--list-format=pipe", "--ids", "url", "--browser=1024x768", "--thumb",
+            "300x", "--no-keep-aspect", "--format", "gif", "--no-skip", "--page-images", "pages",
+            "--jobs=3", "--timeout", "2.5", "--delay", "40", "--report", "r.csv", "--shard", "1/3",
+            "--dry-run", "--quiet", "--quality=75", "--gallery", "g.html", "list.txt"});
     EXPECT_EQ(options.listFile, "list.txt");
     EXPECT_EQ(options.folder, "out");
     EXPECT_EQ(options.listFormat, ListFormat::pipe);
@@ -33,6 +34,8 @@ TEST(BatchOptions, ReadsEveryOptionInBothSpellings)
     EXPECT_EQ(options.timeoutMs, 2500);
     EXPECT_EQ(options.delayMs, 40);
     EXPECT_EQ(options.report, "r.csv");
+    EXPECT_EQ(options.gallery, "g.html");
+    EXPECT_EQ(options.quality, 75);
     EXPECT_EQ(options.shard.index, 1);
     EXPECT_EQ(options.shard.count, 3);
     EXPECT_TRUE(options.dryRun);
@@ -46,6 +49,7 @@ TEST(BatchOptions, DefaultsLeaveSettingsToTheConfigFile)
     EXPECT_FALSE(options.folder || options.browser || options.thumb || options.keepAspect
         || options.skip || options.linkType || options.jobs);
     EXPECT_EQ(options.ext, "jpg");
+    EXPECT_EQ(options.quality, 90);
     EXPECT_EQ(options.timeoutMs, 30000);
     EXPECT_EQ(options.shard.count, 1);
     EXPECT_EQ(parseBatchOptions({"--", "--odd-name"}).listFile, "--odd-name");
@@ -63,7 +67,11 @@ TEST(BatchOptions, RefusesGarbageWithAMessageNamingTheOption)
         {{"-x", "a"}, "unknown option \"-x\""},
         {{"a", "--folder"}, "--folder needs a value"},
         {{"--quiet=1", "a"}, "--quiet takes no value"},
-        {{"--format", "png", "a"}, "--format takes one of bmp, gif, jpg, not \"png\""},
+        {{"--format", "tiff", "a"}, "--format takes one of bmp, gif, jpg, png, webp, not \"tiff\""},
+        {{"--quality", "0", "a"}, "--quality takes a whole number from 1 to 100, not \"0\""},
+        {{"--quality", "101", "a"}, "--quality takes a whole number from 1 to 100, not \"101\""},
+        {{"--report", "r.txt", "a"}, "--report takes a file ending in .csv (CSV) or .jsonl"},
+        {{"--report", "report", "a"}, "--report takes a file ending in .csv (CSV) or .jsonl"},
         {{"--list-format", "tsv", "a"}, "--list-format takes one of"},
         {{"--ids", "sha1", "a"}, "--ids takes one of md5, url"},
         {{"--jobs", "0", "a"}, "--jobs takes a whole number from 1 to 64, not \"0\""},
@@ -82,6 +90,12 @@ TEST(BatchOptions, RefusesGarbageWithAMessageNamingTheOption)
         {{"--shard", "3/3", "a"}, "--shard takes K/N with 0 <= K < N"},
         {{"--shard", "1", "a"}, "--shard takes K/N"},
         {{"--shard", "0/0", "a"}, "--shard takes K/N"},
+        {{"--shard", "auto/0", "a"},
+            "--shard takes K/N with 0 <= K < N <= 1000000 (for example "
+            "0/3), or auto/N, not \"auto/0\""},
+        {{"--shard", "auto", "a"}, "or auto/N, not \"auto\""},
+        {{"--shard", "auto/x", "a"}, "or auto/N, not \"auto/x\""},
+        {{"--shard", "AUTO/2", "a"}, "or auto/N, not \"AUTO/2\""},
     };
     for (const auto& c : cases) {
         try {

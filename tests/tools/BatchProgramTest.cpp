@@ -1,6 +1,7 @@
 // lumivane-batch run as a program against pages served on 127.0.0.1.
 #include "tests/support/TempDir.h"
 #include "tests/tools/BmpFile.h"
+#include "tests/tools/ProgramOutput.h"
 #include "tests/tools/ProgramRun.h"
 #include "tests/tools/TestSite.h"
 
@@ -8,51 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 namespace lumivane::test {
 namespace {
-
-using Fields = std::vector<std::string>;
-
-// Rows of the CSV report, quoted fields unquoted; the header is row 0.
-std::vector<Fields> readReport(const std::string& path)
-{
-    std::vector<Fields> rows;
-    const std::string text = readFile(path);
-    Fields row;
-    std::string field;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted && c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-            field += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && c == ',') {
-            row.push_back(std::move(field));
-            field.clear();
-        } else if (!quoted && c == '\n') {
-            row.push_back(std::move(field));
-            field.clear();
-            rows.push_back(std::move(row));
-            row.clear();
-        } else {
-            field += c;
-        }
-    }
-    return rows;
-}
-
-std::string lastLine(const std::string& text)
-{
-    const auto end = text.find_last_not_of('\n');
-    const auto start = text.rfind('\n', end);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
-}
 
 std::string joinLines(const std::vector<std::string>& lines)
 {
@@ -79,9 +45,24 @@ protected:
 
 TEST(TestSite, StopsEvenRightAfterItStarted)
 {
-    // A test that ends at once must not hang in the site's destructor.
-    for (int i = 0; i < 20; ++i)
-        TestSite site;
+    // A test that ends at once must not hang in the site's destructor. The sites come and go
+    // on a thread of their own, so a hang fails this test instead of holding up the suite.
+    auto urls = std::make_shared<std::promise<std::vector<std::string>>>();
+    std::future<std::vector<std::string>> stopped = urls->get_future();
+    std::thread([urls] {
+        std::vector<std::string> seen;
+        for (int i = 0; i < 20; ++i) {
+            TestSite site;
+            seen.push_back(site.url("/page/ff0000"));
+        }
+        urls->set_value(seen);
+    }).detach();
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    for (const std::string& url : stopped.get()) {
+        httplib::Client client(url.substr(0, url.find('/', 7)));
+        EXPECT_EQ(client.Get("/page/ff0000").error(), httplib::Error::Connection)
+            << url << " still answers after its site stopped";
+    }
 }
 
 TEST_F(BatchProgramTest, GoodPagesGetThumbnailsAndBadOnesAnErrorWithItsReason)
@@ -97,12 +78,14 @@ TEST_F(BatchProgramTest, GoodPagesGetThumbnailsAndBadOnesAnErrorWithItsReason)
 
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_LT(result.seconds, 20) << "the hanging page must end at its 2 s limit";
-    EXPECT_EQ(lastLine(result.err), "Total: 8  Done: 8  Success: 4  Errors: 4");
+    EXPECT_EQ(lastLine(result.err), "Total: 8  Done: 8  Success: 4  Skipped: 0  Errors: 4");
     EXPECT_TRUE(program.leftovers().empty()) << "engine processes outlived the program";
 
     const auto rows = readReport(report);
     ASSERT_EQ(rows.size(), 9u) << readFile(report);
-    EXPECT_EQ(rows[0], (Fields {"number", "id", "url", "status", "file", "millis", "error"}));
+    EXPECT_EQ(rows[0],
+        (Fields {"number", "id", "url", "status", "file", "millis", "error", "http_status",
+            "final_url", "title", "capture_millis"}));
     const struct {
         const char* status;
         const char* reason;
@@ -222,7 +205,7 @@ TEST_F(BatchProgramTest, PageImageShrinksExactlyToTheThumbnail)
             differing += shrunk.pixel(x, y) != thumbnail.pixel(x, y);
     EXPECT_EQ(differing, 0);
     EXPECT_TRUE(closeColour(averageColour(page, 0, 200, 640, 280), 0x3366CC));
-    EXPECT_EQ(lastLine(result.err), "Total: 1  Done: 1  Success: 1  Errors: 0");
+    EXPECT_EQ(lastLine(result.err), "Total: 1  Done: 1  Success: 1  Skipped: 0  Errors: 0");
 }
 
 TEST_F(BatchProgramTest, LaterRowOfADuplicateIdOverwritesTheFileAndSaysSo)
@@ -253,7 +236,7 @@ TEST_F(BatchProgramTest, TermFinishesThePagesInFlightThenReportsTheRestPending)
     program.signal(SIGTERM);
     const ProgramResult result = program.wait();
     EXPECT_EQ(result.exitCode, 143) << result.err;
-    EXPECT_EQ(lastLine(result.err), "Total: 4  Done: 2  Success: 1  Errors: 1");
+    EXPECT_EQ(lastLine(result.err), "Total: 4  Done: 2  Success: 1  Skipped: 0  Errors: 1");
     const auto rows = readReport(report);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[2][3], "Error"); // ended at its own limit, as it would have

@@ -1,5 +1,6 @@
 #include "tools/lumivane-batch/BatchScheduler.h"
 #include "tools/lumivane-batch/BatchSettings.h"
+#include "tools/lumivane-batch/ReportSinks.h"
 
 #include "tests/support/TempDir.h"
 #include "urllist/UrlListFormat.h"
@@ -47,16 +48,18 @@ protected:
         m_source = std::make_unique<RowSource>(m_input, ListFormat::pipe, 0);
         m_planner = std::make_unique<RowPlanner>(m_settings, shard);
         m_pages = std::make_unique<FakePages>(pages);
-        m_report = std::make_unique<ReportWriter>(&m_reportText);
+        m_csv = std::make_unique<CsvReport>(m_reportText);
+        m_report = std::make_unique<ReportWriter>(std::vector<ReportSink*> {m_csv.get()});
         m_progress
             = std::make_unique<ProgressPrinter>(m_progressText, false, false, [] { return 0.0; });
         m_scheduler = std::make_unique<BatchScheduler>(
             *m_source, *m_planner, *m_pages, *m_report, *m_progress, [this] { ++m_overCalls; });
         m_scheduler->start();
     }
-    void end(int page, const std::string& status, const std::string& error = {})
+    void end(
+        int page, const std::string& status, const std::string& error = {}, PageFacts facts = {})
     {
-        m_scheduler->pageEnded(page, {status, error, 5, {}});
+        m_scheduler->pageEnded(page, {status, error, 5, std::move(facts)});
     }
     std::vector<std::string> reportLines() const
     {
@@ -75,6 +78,7 @@ protected:
     std::unique_ptr<RowSource> m_source;
     std::unique_ptr<RowPlanner> m_planner;
     std::unique_ptr<FakePages> m_pages;
+    std::unique_ptr<CsvReport> m_csv;
     std::unique_ptr<ReportWriter> m_report;
     std::unique_ptr<ProgressPrinter> m_progress;
     std::unique_ptr<BatchScheduler> m_scheduler;
@@ -85,23 +89,26 @@ TEST_F(SchedulerTest, ReportKeepsListOrderWhilePagesEndInAnyOrder)
 {
     run("a|u1\nb|u2\nc|u3\n", 2);
     ASSERT_EQ(m_pages->loads.size(), 2u);
-    end(1, status::error, "HTTP 404");
+    end(1, status::error, "HTTP 404", {404, "http://h/u2?a=1", "Not found, \"sorry\"", {}});
     EXPECT_EQ(reportLines().size(), 1u); // row 2 waits for row 1
     ASSERT_EQ(m_pages->loads.size(), 3u);
     EXPECT_EQ(m_pages->loads[2].page, 1);
-    end(1, status::success);
+    end(1, status::success, {}, {200, "http://h/c", "C", 3});
     end(0, status::success);
     ASSERT_TRUE(m_scheduler->over());
     EXPECT_EQ(m_overCalls, 1);
     const auto dir = m_dir.path().string();
-    const std::vector<std::string> expected {"number,id,url,status,file,millis,error",
-        "1,a,u1,Success," + dir + "/a.jpg,5,", "2,b,u2,Error,,5,HTTP 404",
-        "3,c,u3,Success," + dir + "/c.jpg,5,"};
+    // The columns scripts already read come first and in their order.
+    const std::vector<std::string> expected {
+        "number,id,url,status,file,millis,error,http_status,final_url,title,capture_millis",
+        "1,a,u1,Success," + dir + "/a.jpg,5,,,,,",
+        "2,b,u2,Error,,5,HTTP 404,404,http://h/u2?a=1,\"Not found, \"\"sorry\"\"\",",
+        "3,c,u3,Success," + dir + "/c.jpg,5,,200,http://h/c,C,3"};
     EXPECT_EQ(reportLines(), expected);
     EXPECT_EQ(m_scheduler->exitCode(), exitRowErrors);
     EXPECT_NE(m_progressText.str().find("1/? Error u2 (HTTP 404)\n"), std::string::npos);
-    EXPECT_NE(
-        m_progressText.str().find("Total: 3  Done: 3  Success: 2  Errors: 1\n"), std::string::npos);
+    EXPECT_NE(m_progressText.str().find("Total: 3  Done: 3  Success: 2  Skipped: 0  Errors: 1\n"),
+        std::string::npos);
 }
 
 TEST_F(SchedulerTest, RowsGoToThePagesThePoolHasNow)
@@ -133,7 +140,7 @@ TEST_F(SchedulerTest, EmptyListEndsAtOnceWithExitZero)
     EXPECT_TRUE(m_scheduler->over());
     EXPECT_EQ(m_scheduler->exitCode(), exitAllDone);
     EXPECT_EQ(reportLines().size(), 1u);
-    EXPECT_EQ(m_progressText.str(), "Total: 0  Done: 0  Success: 0  Errors: 0\n");
+    EXPECT_EQ(m_progressText.str(), "Total: 0  Done: 0  Success: 0  Skipped: 0  Errors: 0\n");
 }
 
 TEST_F(SchedulerTest, SkippedRowsNeedNoPageAndDuplicatesWaitAndWarn)
@@ -157,6 +164,19 @@ TEST_F(SchedulerTest, SkippedRowsNeedNoPageAndDuplicatesWaitAndWarn)
     EXPECT_NE(
         lines[5].find("5,slash/id,u5,Error,,0,\"the ID contains \"\"/\"\""), std::string::npos);
     EXPECT_EQ(m_scheduler->exitCode(), exitRowErrors);
+    EXPECT_NE(m_progressText.str().find("Total: 5  Done: 5  Success: 2  Skipped: 2  Errors: 1\n"),
+        std::string::npos);
+}
+
+TEST_F(SchedulerTest, AnErrorWithoutAReasonStillSaysWhy)
+{
+    run("a|u1\nb|u2\n", 2);
+    end(0, status::error, "");
+    end(1, status::error, " ");
+    const auto lines = reportLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "1,a,u1,Error,,5,the page failed and the browser gave no reason,,,,");
+    EXPECT_EQ(lines[2], "2,b,u2,Error,,5,the page failed and the browser gave no reason,,,,");
 }
 
 TEST_F(SchedulerTest, ShardsCoverEveryRowExactlyOnce)
@@ -192,10 +212,10 @@ TEST_F(SchedulerTest, InterruptFinishesPagesInFlightAndReportsTheRestPending)
     EXPECT_EQ(m_scheduler->exitCode(), 143);
     const auto lines = reportLines();
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[2], "2,b,u2,Pending,,5,interrupted");
-    EXPECT_EQ(lines[4], "4,d,u4,Pending,,0,");
-    EXPECT_NE(
-        m_progressText.str().find("Total: 4  Done: 1  Success: 1  Errors: 0"), std::string::npos);
+    EXPECT_EQ(lines[2], "2,b,u2,Pending,,5,interrupted,,,,");
+    EXPECT_EQ(lines[4], "4,d,u4,Pending,,0,,,,,");
+    EXPECT_NE(m_progressText.str().find("Total: 4  Done: 1  Success: 1  Skipped: 0  Errors: 0"),
+        std::string::npos);
 }
 
 TEST(ReportWriter, QuotesOnlyFieldsThatNeedIt)
@@ -220,7 +240,7 @@ TEST(ProgressPrinter, TerminalRewritesOneLineAndEndsWithTheTotals)
     progress.finish(counters);
     EXPECT_EQ(out.str(),
         "\r\033[K1/4  success 1  errors 0  0.5 pages/s  ETA 0m06s\r\033[K"
-        "Total: 4  Done: 1  Success: 1  Errors: 0\n");
+        "Total: 4  Done: 1  Success: 1  Skipped: 0  Errors: 0\n");
 }
 
 TEST(RowSource, StreamsRowsNumberedFromOneAcrossPieces)

@@ -58,8 +58,9 @@ bool drain(int fd, std::string& into)
 
 } // namespace
 
-BatchProgram::BatchProgram(std::vector<std::string> args, const std::string& input)
+BatchProgram::BatchProgram(std::vector<std::string> args, const std::string& input, Group group)
     : m_tag(newTag())
+    , m_group(group)
     , m_started(std::chrono::steady_clock::now())
 {
     int in[2], out[2], err[2];
@@ -68,6 +69,8 @@ BatchProgram::BatchProgram(std::vector<std::string> args, const std::string& inp
     const std::string path = programPath();
     m_pid = fork();
     if (m_pid == 0) {
+        if (group == Group::own)
+            setpgid(0, 0);
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
@@ -81,6 +84,9 @@ BatchProgram::BatchProgram(std::vector<std::string> args, const std::string& inp
         execv(path.c_str(), argv.data());
         _exit(127);
     }
+    // Set on both sides, so the group exists before either goes on.
+    if (group == Group::own)
+        setpgid(m_pid, m_pid);
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -106,6 +112,12 @@ BatchProgram::~BatchProgram()
 void BatchProgram::signal(int number) const
 {
     kill(m_pid, number);
+}
+
+void BatchProgram::signalGroup(int number) const
+{
+    if (m_group == Group::own && m_pid > 0)
+        kill(-m_pid, number);
 }
 
 bool BatchProgram::readSome()

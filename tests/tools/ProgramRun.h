@@ -18,13 +18,20 @@ struct ProgramResult {
 /// so the processes it starts can be found after it has exited.
 class BatchProgram {
 public:
-    BatchProgram(std::vector<std::string> args, const std::string& input = {});
+    /// Where the program runs: in the test's process group, or leading its own
+    /// group as a scheduler's job does, so that the whole group can be signalled.
+    enum class Group { shared, own };
+
+    BatchProgram(
+        std::vector<std::string> args, const std::string& input = {}, Group group = Group::shared);
     ~BatchProgram();
     BatchProgram(const BatchProgram&) = delete;
     BatchProgram& operator=(const BatchProgram&) = delete;
 
     int pid() const { return m_pid; }
     void signal(int number) const;
+    /// Signals every process of its own group, the engine's helpers included.
+    void signalGroup(int number) const;
     /// Reads its output until standard error holds the text; false after `limit`.
     bool waitForError(
         const std::string& text, std::chrono::seconds limit = std::chrono::seconds(60));
@@ -41,6 +48,7 @@ private:
     bool m_outOpen = true;
     bool m_errOpen = true;
     std::string m_tag;
+    Group m_group;
     int m_pid = -1;
     int m_feeder = -1;
     int m_out = -1;

@@ -3,7 +3,9 @@
 #include "tests/support/ReportRecorder.h"
 #include "tests/support/WaitFor.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -41,4 +43,27 @@ TEST(ExceptionReporting, GuardedReportsAndReturns)
     lumivane::test::ReportRecorder recorder;
     guarded([] { throw Error("Unable to write to /x/config.ini"); });
     EXPECT_EQ(recorder.messages, std::vector<std::string> {"Unable to write to /x/config.ini"});
+}
+
+TEST(ExceptionReporting, TheDialogCarriesTheCaptionOfTheWindowInUse)
+{
+    const auto previous = ExceptionReporting::presenter();
+    ExceptionReporting::setPresenter(nullptr);
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("Brand Thumbs 2.0"));
+    QDialog dialog(&main);
+    dialog.setWindowTitle(QStringLiteral("Add url"));
+    main.show();
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        box->accept();
+    });
+    ExceptionReporting::report("Unable to write to /x/config.ini");
+    ExceptionReporting::setPresenter(previous);
+    EXPECT_EQ(title, QStringLiteral("Brand Thumbs 2.0"));
 }

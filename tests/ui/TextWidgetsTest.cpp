@@ -44,6 +44,22 @@ TEST(LinkLabel, UnderlinedHandCursorAndOpensItsUrl)
     EXPECT_EQ(opened, std::vector<std::string> {"http://example.com/"});
 }
 
+TEST(LinkLabel, DesktopOpenerRefusesAnythingButWebAndMailLinks)
+{
+    LinkLabel label;
+    label.resize(100, 20);
+    for (const char* url : {"-x", "--renderer-cmd-prefix=touch /tmp/owned", "file:///etc/passwd",
+             "javascript:alert(1)"}) {
+        SCOPED_TRACE(url);
+        label.setUrl(url);
+        ::testing::internal::CaptureStderr();
+        click(label);
+        const auto log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(std::string("Refused to open \"") + url + "\""), std::string::npos)
+            << log;
+    }
+}
+
 TEST(LinkLabel, ShowsMarkupAsText)
 {
     LinkLabel label;

@@ -2,8 +2,10 @@
 #include "app/StatusBarWidget.h"
 #include "tests/support/FakeMessageDialog.h"
 #include "tests/support/TempDir.h"
+#include "urllist/BrowserPage.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -48,7 +50,7 @@ TEST(MainWindowDialogs, AddImportAndExportReachTheList)
         child<QLineEdit>(dialog, "edtURL").setText("http://www.a.b/");
         child<QPushButton>(dialog, "btnOk").click();
     });
-    frm.btnAddURL->click();
+    frm.btnAddURL()->click();
     ASSERT_EQ(frm.urlList().count(), 1u);
     EXPECT_EQ(frm.urlList().row(0).id, "a_bI");
     EXPECT_EQ(frm.statusBar().stpTotal->text(), "Total: 1");
@@ -57,7 +59,7 @@ TEST(MainWindowDialogs, AddImportAndExportReachTheList)
         child<QPlainTextEdit>(dialog, "memList").setPlainText("http://c.d\nhttp://e.f");
         child<QPushButton>(dialog, "btnLoadList").click();
     });
-    frm.btnImport->click();
+    frm.btnImport()->click();
     ASSERT_EQ(frm.urlList().count(), 2u);
     EXPECT_EQ(frm.urlList().row(1).number, "3");
     EXPECT_EQ(frm.statusBar().stpTotal->text(), "Total: 2");
@@ -69,8 +71,41 @@ TEST(MainWindowDialogs, AddImportAndExportReachTheList)
         child<QRadioButton>(dialog, "rbtFormat3").click();
         child<QPushButton>(dialog, "btnOk").click();
     });
-    frm.btnExport->click();
+    frm.btnExport()->click();
     EXPECT_EQ(test::readFile(path), "e_f,http://e.f\r\n");
+}
+
+TEST(MainWindowDialogs, LongAddressGoesWholeFromTheBrowserPageToTheList)
+{
+    test::TempDir dir;
+    TfrmMain frm(dir.path().string(), std::make_unique<test::FakeMessageDialog>());
+    frm.show();
+    const QString address = QStringLiteral("http://a.b/?q=") + QString(100000, QLatin1Char('x'));
+    frm.browserPage()->edtAddress->setText(address);
+    EXPECT_EQ(frm.browserPage()->address().size(), 100014u);
+
+    onDialog("frmAddUrl", [&](QWidget& dialog) {
+        EXPECT_EQ(child<QLineEdit>(dialog, "edtURL").text().size(), address.size());
+        child<QPushButton>(dialog, "btnOk").click();
+    });
+    frm.btnAddURL()->click();
+    ASSERT_EQ(frm.urlList().count(), 1u);
+    EXPECT_EQ(frm.urlList().row(0).url, address.toStdString());
+}
+
+TEST(MainWindowDialogs, MessagesAreTitledWithTheWindowCaption)
+{
+    test::TempDir dir;
+    TfrmMain frm(dir.path().string());
+    frm.setWindowTitle(QStringLiteral("Brand Thumbs 2.0"));
+    frm.show();
+    QString title;
+    onDialog("", [&](QWidget& box) {
+        title = box.windowTitle();
+        qobject_cast<QDialog*>(&box)->accept();
+    });
+    frm.btnDeleteSelected()->click();
+    EXPECT_EQ(title, QStringLiteral("Brand Thumbs 2.0"));
 }
 
 } // namespace

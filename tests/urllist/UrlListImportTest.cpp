@@ -126,6 +126,43 @@ TEST_F(ImportTest, UnreadableFileIsReportedAfterEmptying)
     EXPECT_TRUE(list.empty());
 }
 
+// Gives its text, then fails as a disk that goes away partway through a file.
+class FailingBuffer : public std::streambuf {
+public:
+    explicit FailingBuffer(std::string text)
+        : m_text(std::move(text))
+    {
+        setg(m_text.data(), m_text.data(), m_text.data() + m_text.size());
+    }
+
+protected:
+    int_type underflow() override
+    {
+        errno = EIO;
+        throw std::ios_base::failure("device gone");
+    }
+
+private:
+    std::string m_text;
+};
+
+TEST_F(ImportTest, ReadFailingPartwayLeavesTheListEmpty)
+{
+    test::fillList(list, 2);
+    FailingBuffer buffer("http://a\nhttp://b\nhttp://c\n");
+    std::istream in(&buffer);
+    try {
+        loadListStream(list, panels, in, "/media/list.txt", ListFormat::oneUrlPerLine, 0);
+        FAIL() << "no error raised";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+            "Cannot read the URL list file /media/list.txt: Input/output error. The URL list "
+            "has been emptied.");
+    }
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(panels.total, "Total: 0") << "the panel does not count the rows that went";
+}
+
 TEST_F(ImportTest, BinaryMegabytesImportInOnePass)
 {
     test::TempDir dir;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 using namespace lumivane;
 using lumivane::test::FakeMessageDialog;
 
@@ -112,7 +115,7 @@ TEST(UrlListCommands, DeleteSelectedRenumbersFromTheTop)
     }
 }
 
-TEST(UrlListCommands, SelectionCommandsAndTheLayoutVersion)
+TEST(UrlListCommands, SelectionCommands)
 {
     UrlList empty;
     selectAll(empty);
@@ -120,15 +123,71 @@ TEST(UrlListCommands, SelectionCommandsAndTheLayoutVersion)
     EXPECT_EQ(empty.selectedCount(), 0u);
 
     auto list = listNumbered({"1", "2", "3"});
-    const auto version = list.layoutVersion();
     selectAll(list);
     EXPECT_EQ(list.selectedCount(), 3u);
-    list.setStatus(0, status::success);
-    EXPECT_EQ(list.layoutVersion(), version) << "status and selection keep row positions";
     clearSelection(list);
     EXPECT_FALSE(list.firstSelected());
     list.setSelected(2, true);
     EXPECT_EQ(list.firstSelected(), 2u);
-    list.remove(0);
-    EXPECT_NE(list.layoutVersion(), version);
+}
+
+TEST(UrlListFollowedRow, MovesWithItsRowAndIsGoneWithIt)
+{
+    const struct {
+        const char* name;
+        std::function<void(UrlList&)> edit;
+        std::optional<std::size_t> followed;
+    } cases[] = {
+        {"status and selection keep positions",
+            [](UrlList& list) {
+                list.setStatus(2, status::success);
+                selectAll(list);
+            },
+            2},
+        {"row appended", [](UrlList& list) { list.append(UrlRow {}); }, 2},
+        {"row above removed", [](UrlList& list) { list.remove(0); }, 1},
+        {"row below removed", [](UrlList& list) { list.remove(3); }, 2},
+        {"followed row removed", [](UrlList& list) { list.remove(2); }, std::nullopt},
+        {"selected rows above and below removed",
+            [](UrlList& list) {
+                for (std::size_t i : {0, 1, 3})
+                    list.setSelected(i, true);
+                list.removeSelected();
+            },
+            0},
+        {"followed row among the selected removed",
+            [](UrlList& list) {
+                list.setSelected(2, true);
+                list.removeSelected();
+            },
+            std::nullopt},
+        {"sorted down", [](UrlList& list) { list.sortByColumn(UrlColumn::number); }, 3},
+        {"sorted up and back",
+            [](UrlList& list) {
+                list.sortByColumn(UrlColumn::number);
+                list.sortByColumn(UrlColumn::number);
+            },
+            0},
+        {"cleared", [](UrlList& list) { list.clear(); }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        // Byte-wise order of the numbers: "10" < "2" < "3" < "9".
+        auto list = listNumbered({"2", "3", "9", "10"});
+        list.setFollowedRow(2);
+        c.edit(list);
+        EXPECT_EQ(list.followedRow(), c.followed) << c.name;
+        if (list.followedRow()) {
+            EXPECT_EQ(list.row(*list.followedRow()).url, "u9") << c.name;
+        }
+    }
+}
+
+TEST(UrlListFollowedRow, FollowsNoneOutsideTheList)
+{
+    auto list = listNumbered({"1"});
+    list.setFollowedRow(1);
+    EXPECT_FALSE(list.followedRow());
+    list.setFollowedRow(0);
+    list.setFollowedRow(std::nullopt);
+    EXPECT_FALSE(list.followedRow());
 }

@@ -1,7 +1,9 @@
 #include "tools/Updater/FileReplacement.h"
 
 #include "platform/Error.h"
+#include "tools/Updater/UpdateJournal.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -11,95 +13,100 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Replaced {
-    fs::path target;
-    fs::path backup; // empty when there was no old file
-};
+// The folders below programFolder that must be made for path, parents first.
+void noteMissingFolders(
+    const fs::path& programFolder, const std::string& path, std::vector<std::string>& made)
+{
+    fs::path relative;
+    const fs::path parent = fs::path(path).parent_path();
+    for (const auto& part : parent) {
+        relative /= part;
+        const auto name = relative.string();
+        if (!fs::is_directory(fs::symlink_status(programFolder / relative))
+            && std::find(made.begin(), made.end(), name) == made.end())
+            made.push_back(name);
+    }
+}
 
 class Replacement {
 public:
-    Replacement(fs::path programFolder, fs::path stagedFolder, fs::path backupFolder)
+    Replacement(fs::path programFolder, fs::path stagedFolder, const UpdateStepHook& afterStep)
         : m_programFolder(std::move(programFolder))
         , m_stagedFolder(std::move(stagedFolder))
-        , m_backupFolder(std::move(backupFolder))
+        , m_afterStep(afterStep)
     {
     }
 
-    void replace(const std::string& path)
+    void makeFolder(const std::string& folder)
+    {
+        fs::create_directory(m_programFolder / folder);
+        step();
+    }
+
+    void moveIntoPlace(const JournalFile& file)
     {
         // Checked again here: a link may have appeared while the program was ending.
-        checkTargetInside(m_programFolder.string(), path);
-        const auto target = m_programFolder / path;
-        makeParents(target.parent_path());
-        Replaced step {target, {}};
-        if (fs::exists(fs::symlink_status(target))) {
-            step.backup = m_backupFolder / path;
-            fs::create_directories(step.backup.parent_path());
-            fs::rename(target, step.backup);
+        checkTargetInside(m_programFolder.string(), file.path);
+        const auto target = m_programFolder / file.path;
+        const auto staged = m_stagedFolder / file.path;
+        const bool hasOld = fs::exists(fs::symlink_status(target));
+        if (hasOld != file.hadOld)
+            throw Error(file.path + " appeared or went away during the update");
+        if (file.hadOld) {
+            fs::permissions(staged, fs::status(target).permissions());
+            const auto backup = m_programFolder / backupFolderName / file.path;
+            fs::create_directories(backup.parent_path());
+            fs::rename(target, backup);
+            step();
         }
-        m_done.push_back(step);
-        fs::rename(m_stagedFolder / path, target);
-        if (!step.backup.empty())
-            fs::permissions(target, fs::status(step.backup).permissions());
+        fs::rename(staged, target);
+        step();
     }
 
-    // Undoes every step in reverse order; false when something could not be put back.
-    bool rollBack() noexcept
+    void step() const
     {
-        bool complete = true;
-        std::error_code error;
-        for (auto step = m_done.rbegin(); step != m_done.rend(); ++step) {
-            if (!step->backup.empty()) {
-                fs::rename(step->backup, step->target, error);
-            } else {
-                fs::remove(step->target, error);
-            }
-            complete = complete && !error;
-        }
-        for (auto folder = m_madeFolders.rbegin(); folder != m_madeFolders.rend(); ++folder)
-            fs::remove(*folder, error);
-        return complete;
+        if (m_afterStep)
+            m_afterStep();
     }
 
 private:
-    // Like create_directories, but remembers what it made so a rollback can remove it.
-    void makeParents(const fs::path& folder)
-    {
-        if (folder == m_programFolder || fs::is_directory(fs::symlink_status(folder)))
-            return;
-        makeParents(folder.parent_path());
-        fs::create_directory(folder);
-        m_madeFolders.push_back(folder);
-    }
-
     fs::path m_programFolder;
     fs::path m_stagedFolder;
-    fs::path m_backupFolder;
-    std::vector<Replaced> m_done;
-    std::vector<fs::path> m_madeFolders;
+    const UpdateStepHook& m_afterStep;
 };
 
 } // namespace
 
 void replaceFiles(const std::string& programFolder, const std::string& stagedFolder,
-    const std::vector<std::string>& paths, const std::string& backupFolder)
+    const std::vector<UpdateFile>& files, const UpdateStepHook& afterStep)
 {
-    Replacement replacement(programFolder, stagedFolder, backupFolder);
+    const fs::path folder(programFolder);
+    UpdateJournal journal;
+    for (const auto& file : files) {
+        checkTargetInside(programFolder, file.path);
+        noteMissingFolders(folder, file.path, journal.madeFolders);
+        journal.files.push_back(
+            {file.path, file.sha256, fs::exists(fs::symlink_status(folder / file.path))});
+    }
+    writeUpdateJournal(programFolder, journal);
+    Replacement replacement(folder, stagedFolder, afterStep);
+    replacement.step();
     try {
-        for (const auto& path : paths)
-            replacement.replace(path);
+        for (const auto& made : journal.madeFolders)
+            replacement.makeFolder(made);
+        for (const auto& file : journal.files)
+            replacement.moveIntoPlace(file);
     } catch (const std::exception& failure) {
-        if (!replacement.rollBack())
+        if (!rollBackUpdate(programFolder, journal))
             throw Error(std::string("Replacing files failed and not every file could be put "
-                                    "back; the old files are kept in ")
-                + backupFolder + ": " + failure.what());
-        std::error_code error;
-        fs::remove_all(backupFolder, error);
+                                    "back; the next start finishes putting back the old files "
+                                    "kept in ")
+                + (folder / backupFolderName).string() + ": " + failure.what());
         throw Error(
             std::string("Replacing files failed, the old files were put back: ") + failure.what());
     }
-    std::error_code error;
-    fs::remove_all(backupFolder, error);
+    commitUpdate(programFolder);
+    replacement.step();
 }
 
 void checkTargetInside(const std::string& folder, const std::string& path)

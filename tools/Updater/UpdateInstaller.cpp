@@ -4,7 +4,6 @@
 #include "online/WebClient.h"
 #include "platform/Error.h"
 #include "platform/ProgramFolder.h"
-#include "tools/Updater/FileReplacement.h"
 #include "tools/Updater/ManifestSignature.h"
 #include "tools/Updater/UpdateManifest.h"
 
@@ -53,8 +52,9 @@ std::string readWholeFile(const std::string& path)
 
 bool isOwnFolder(const std::string& path)
 {
-    const auto first = *fs::path(path).begin();
-    return first == stagingFolderName || first == backupFolderName;
+    const auto first = fs::path(path).begin()->string();
+    return first == stagingFolderName || first == backupFolderName
+        || first.starts_with(journalName);
 }
 
 } // namespace
@@ -92,12 +92,18 @@ std::string UpdateInstaller::download(
     if (!m_web.downloadToFile(url, target, maxBytes))
         throw Error("Could not download " + url + " (it failed, or was over "
             + std::to_string(maxBytes) + " bytes)");
+    if (m_afterStep)
+        m_afterStep();
     return target;
 }
 
 std::string UpdateInstaller::install(const std::string& baseUrl, const std::string& currentVersion)
 {
     const fs::path folder(m_options.programFolder);
+    const UpdateLock lock(m_options.programFolder);
+    if (!lock.held())
+        throw Error("Refused: another Updater is updating " + m_options.programFolder);
+    finishUnfinishedUpdate(lock);
     if (fs::exists(fs::symlink_status(folder / backupFolderName)))
         throw Error("Refused: an earlier update did not finish; its old files are kept in "
             + (folder / backupFolderName).string());
@@ -114,7 +120,6 @@ std::string UpdateInstaller::install(const std::string& baseUrl, const std::stri
         throw Error(
             "Refused: version " + manifest.version + " is not newer than " + currentVersion);
 
-    std::vector<std::string> paths;
     for (const auto& file : manifest.files) {
         if (isOwnFolder(file.path))
             throw Error("Refused: mainappupdate.inf lists an unsafe path: " + file.path);
@@ -123,12 +128,10 @@ std::string UpdateInstaller::install(const std::string& baseUrl, const std::stri
             staging.file("files/" + file.path), m_options.maxFileSize);
         if (sha256OfFile(staged) != file.sha256)
             throw Error("Refused: " + file.path + " does not match its SHA-256 hash");
-        paths.push_back(file.path);
     }
     if (!m_options.waitForProgramExit())
         throw Error("The program is still running; nothing was replaced");
-    replaceFiles(m_options.programFolder, staging.file("files"), paths,
-        (folder / backupFolderName).string());
+    replaceFiles(m_options.programFolder, staging.file("files"), manifest.files, m_afterStep);
     return manifest.version;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tools/Updater/FileReplacement.h"
+#include "tools/Updater/UpdateJournal.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,10 +33,14 @@ public:
 
     UpdateInstaller(WebClient& web, Options options);
 
-    /// Downloads baseUrl + "mainappupdate.inf", its ".sig" and every listed file (from
-    /// baseUrl + "files/" + path) into a staging folder, verifies them, waits for the program
-    /// to end and replaces the files. Returns the version installed. Raises lumivane::Error
-    /// saying why on refusal or failure; the program folder is then as it was.
+    /// Called after each download and each change to the program folder.
+    void setStepHook(UpdateStepHook afterStep) { m_afterStep = std::move(afterStep); }
+
+    /// First finishes an update an earlier Updater left unfinished. Then downloads baseUrl +
+    /// "mainappupdate.inf", its ".sig" and every listed file (from baseUrl + "files/" + path) into
+    /// a staging folder, verifies them, waits for the program to end and replaces the files.
+    /// Returns the version installed. Raises lumivane::Error saying why on refusal or failure; the
+    /// program folder is then as it was. Only one Updater at a time works on a folder.
     std::string install(const std::string& baseUrl, const std::string& currentVersion);
 
 private:
@@ -42,11 +49,8 @@ private:
 
     WebClient& m_web;
     Options m_options;
+    UpdateStepHook m_afterStep;
 };
-
-/// The folders the Updater keeps its work in, below the program folder.
-inline constexpr const char* stagingFolderName = ".update-staging";
-inline constexpr const char* backupFolderName = ".update-backup";
 
 /// A relative path made fit for a URL: bytes other than letters, digits, "-._~/" become %XX.
 std::string percentEncodePath(const std::string& path);

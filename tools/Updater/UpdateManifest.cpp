@@ -2,6 +2,7 @@
 
 #include "platform/AsciiCase.h"
 #include "platform/Error.h"
+#include "platform/IniContents.h"
 #include "platform/TrimBlanks.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ public:
         if (equals == std::string_view::npos)
             return;
         const auto key = trimBlanks(text.substr(0, equals));
-        const auto value = trimBlanks(text.substr(equals + 1));
+        const auto value = iniValueText(text.substr(equals + 1));
         if (equalsIgnoringAsciiCase(m_section, "APPLICATION")
             && equalsIgnoringAsciiCase(key, "Version"))
             m_manifest.version = std::string(value);

@@ -22,7 +22,8 @@ struct UpdateManifest {
 /// The largest manifest the Updater reads; a bigger one is refused unread.
 inline constexpr std::size_t maxManifestSize = 1024 * 1024;
 
-/// Reads `[APPLICATION] Version` and the `[FILES]` lines "relative path = sha256". Raises
+/// Reads `[APPLICATION] Version` and the `[FILES]` lines "relative path = sha256", values
+/// read as the INI reader reads them (one pair of matching quotes removed). Raises
 /// lumivane::Error saying why when the text is not a usable manifest: no version, no file, a
 /// path that is not safe, a path listed twice or a hash that is not 64 hex digits.
 UpdateManifest parseUpdateManifest(std::string_view text);

@@ -7,9 +7,12 @@
 #include "tools/Updater/UpdateInstaller.h"
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -23,21 +26,47 @@ void report(const std::string& folder, const std::string& text)
     std::ofstream(lumivane::joinPath(folder, "updater.log"), std::ios::app) << text << '\n';
 }
 
+// LUMIVANE_UPDATER_KILL_AT_STEP=N makes the Updater kill itself (SIGKILL) after its Nth step,
+// so tests can stop it between any two steps of an install.
+lumivane::UpdateStepHook killSwitch()
+{
+    const char* at = std::getenv("LUMIVANE_UPDATER_KILL_AT_STEP");
+    if (!at)
+        return {};
+    return [target = std::atoi(at), count = 0]() mutable {
+        if (++count == target)
+            std::raise(SIGKILL);
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Scripts and tests that cannot wait as long as the program does set a shorter limit.
+    lumivane::NetworkTiming timing;
+    if (argc > 1 && std::string_view(argv[1]).starts_with("--timeout=")) {
+        const auto limit = lumivane::parseWaitSeconds(std::string_view(argv[1]).substr(10));
+        if (!limit) {
+            std::cerr << "Updater: --timeout takes a number of seconds above 0, at most 3600\n";
+            return 2;
+        }
+        timing = lumivane::timingWithLimit(*limit);
+        --argc;
+        ++argv;
+    }
     if (argc != 4 || std::string(argv[3]) != "A") {
-        std::cerr << "usage: Updater <update base URL> <current version> A\n";
+        std::cerr << "usage: Updater [--timeout=SECONDS] <update base URL> <current version> A\n";
         return 2;
     }
     const auto folder = lumivane::programFolder();
     const auto program = lumivane::joinPath(folder, mainProgramName);
     lumivane::ProgramExitWait programEnded(
         [&] { return lumivane::isProgramRunning(program); }, exitWait);
-    lumivane::HttpClient web;
+    lumivane::HttpClient web({}, timing);
     lumivane::UpdateInstaller installer(
         web, {folder, lumivane::builtInUpdatePublicKey(), [&] { return programEnded(); }});
+    installer.setStepHook(killSwitch());
     int status = 0;
     try {
         report(folder, "Updated to version " + installer.install(argv[1], argv[2]));

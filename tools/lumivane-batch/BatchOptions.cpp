@@ -1,5 +1,7 @@
 #include "tools/lumivane-batch/BatchOptions.h"
 
+#include "tools/lumivane-batch/ReportFormat.h"
+
 #include <charconv>
 #include <functional>
 #include <map>
@@ -73,13 +75,14 @@ SizeOption parseSize(const std::string& option, const std::string& text)
 Shard parseShard(const std::string& option, const std::string& text)
 {
     const auto slash = text.find('/');
-    const auto k = parseDigits(text.substr(0, slash));
+    const bool fromScheduler = text.substr(0, slash) == "auto";
+    const auto k = fromScheduler ? std::optional<long long>(0) : parseDigits(text.substr(0, slash));
     const auto n = slash == std::string::npos ? std::nullopt : parseDigits(text.substr(slash + 1));
-    if (!k || !n || *n < 1 || *n > 1000000 || *k >= *n) {
-        throw UsageError(
-            option + " takes K/N with 0 <= K < N (for example 0/3), not \"" + text + "\"");
+    if (!k || !n || *n < 1 || *n > maxShards || *k >= *n) {
+        throw UsageError(option + " takes K/N with 0 <= K < N <= " + std::to_string(maxShards)
+            + " (for example 0/3), or auto/N, not \"" + text + "\"");
     }
-    return {static_cast<int>(*k), static_cast<int>(*n)};
+    return {static_cast<int>(*k), static_cast<int>(*n), fromScheduler};
 }
 
 template <typename T>
@@ -124,8 +127,13 @@ const std::map<std::string, ValueHandler>& valueOptions()
             }},
         {"--format",
             [](BatchOptions& o, const std::string& n, const std::string& v) {
-                o.ext
-                    = pickWord<std::string>(n, v, {{"jpg", "jpg"}, {"gif", "gif"}, {"bmp", "bmp"}});
+                o.ext = pickWord<std::string>(n, v,
+                    {{"jpg", "jpg"}, {"gif", "gif"}, {"bmp", "bmp"}, {"png", "png"},
+                        {"webp", "webp"}});
+            }},
+        {"--quality",
+            [](BatchOptions& o, const std::string& n, const std::string& v) {
+                o.quality = parseInRange(n, v, 1, 100);
             }},
         {"--page-images",
             [](BatchOptions& o, const std::string&, const std::string& v) { o.pageImages = v; }},
@@ -146,7 +154,12 @@ const std::map<std::string, ValueHandler>& valueOptions()
                 o.memoryLimitMiB = parseInRange(n, v, 0, maxMemoryLimitMiB);
             }},
         {"--report",
-            [](BatchOptions& o, const std::string&, const std::string& v) { o.report = v; }},
+            [](BatchOptions& o, const std::string& n, const std::string& v) {
+                reportFormatOf(n, v);
+                o.report = v;
+            }},
+        {"--gallery",
+            [](BatchOptions& o, const std::string&, const std::string& v) { o.gallery = v; }},
         {"--shard",
             [](BatchOptions& o, const std::string& n, const std::string& v) {
                 o.shard = parseShard(n, v);
@@ -233,7 +246,8 @@ Makes a thumbnail of every page of a URL list, without a window.
   --browser WxH           viewport / page image size (default 800x600)
   --thumb WxH             thumbnail size (default 200x150); with aspect lock on, H may be omitted ("300x")
   --keep-aspect | --no-keep-aspect   thumbnail height from the aspect formula (default on)
-  --format jpg|gif|bmp    (default jpg)
+  --format jpg|gif|bmp|png|webp   thumbnail format (default jpg); png is lossless 8-bit RGB
+  --quality N             quality of jpg and webp thumbnails, 1 to 100 (default 90)
   --skip | --no-skip      skip rows whose thumbnail file exists (default skip)
   --page-images DIR       also write each full-size page image as a 32-bit BMP named <ID>.bmp
   --jobs N                pages loaded in parallel; default: adapts, starting at two per core and
@@ -242,8 +256,13 @@ Makes a thumbnail of every page of a URL list, without a window.
   --delay MS              extra wait after the page is ready, before capture (default 0)
   --memory-limit MIB      a page whose renderer holds more memory is ended "Error" (default 1024,
                           0 for no limit)
-  --report FILE           CSV: number,id,url,status,file,millis,error (one row per list row, list order)
+  --report FILE           one row per list row, in list order: FILE.csv is CSV, FILE.jsonl JSON Lines;
+                          fields number,id,url,status,file,millis,error,http_status,final_url,
+                          title,capture_millis
+  --gallery FILE.html     an HTML page of the thumbnails to review, filter and search; written
+                          as rows end, so an interrupted run leaves a usable page
   --shard K/N             process only rows whose 0-based index i has i mod N == K
+  --shard auto/N          K from SLURM_ARRAY_TASK_ID or else JOB_COMPLETION_INDEX
   --dry-run               print the rows as TSV (number, ID, URL, status) and capture nothing
   --quiet                 no progress line
   --help, --version

@@ -30,6 +30,7 @@ struct SizeOption {
 struct Shard {
     int index = 0;
     int count = 1;
+    bool fromScheduler = false; ///< "auto/N": the index comes from resolveShard
 };
 
 /// The command line as given. Settings left empty fall back to config.ini and
@@ -43,6 +44,7 @@ struct BatchOptions {
     std::optional<SizeOption> thumb;
     std::optional<bool> keepAspect;
     std::string ext = "jpg";
+    int quality = 90; ///< for jpg and webp
     std::optional<bool> skip;
     std::optional<std::string> pageImages;
     std::optional<int> jobs;
@@ -50,6 +52,7 @@ struct BatchOptions {
     int delayMs = 0;
     int memoryLimitMiB = 1024; ///< renderer resident memory per page; 0 for no limit
     std::optional<std::string> report;
+    std::optional<std::string> gallery;
     Shard shard;
     bool dryRun = false;
     bool quiet = false;
@@ -61,6 +64,7 @@ inline constexpr int maxJobs = 64;
 inline constexpr int maxTimeoutSeconds = 86400;
 inline constexpr int maxDelayMs = 600000;
 inline constexpr int maxMemoryLimitMiB = 1024 * 1024;
+inline constexpr int maxShards = 1000000;
 
 /// Parses the arguments after the program name; raises UsageError with a
 /// message that names the option and what it accepts.

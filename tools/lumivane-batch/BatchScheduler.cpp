@@ -18,6 +18,14 @@ std::string duplicateWarning(const PlannedRow& row, const std::string& status)
     return status == status::success ? base + ", whose thumbnail file this row replaced" : base;
 }
 
+// A failure always says why, even when the browser gave no reason.
+std::string failureReason(const std::string& status, const std::string& error)
+{
+    if (status != status::error || error.find_first_not_of(" \t") != std::string::npos)
+        return error;
+    return "the page failed and the browser gave no reason";
+}
+
 std::string joinNotes(const std::string& first, const std::string& second)
 {
     if (first.empty() || second.empty())
@@ -53,8 +61,8 @@ void BatchScheduler::pageEnded(int page, PageOutcome outcome)
     m_idsLoading.erase(m_idsLoading.find(busy.row.row.id));
     RowResult result = resultOf(busy.row, outcome.status);
     result.millis = outcome.millis;
+    result.error = joinNotes(failureReason(outcome.status, outcome.error), result.error);
     result.page = std::move(outcome.page);
-    result.error = joinNotes(outcome.error, result.error);
     if (outcome.status != status::success)
         result.file.clear();
     record(busy.row, std::move(result));
@@ -174,6 +182,8 @@ void BatchScheduler::record(const PlannedRow& row, RowResult result)
         ++m_counters.done;
     if (result.status == status::success)
         ++m_counters.success;
+    if (result.status == status::skipped)
+        ++m_counters.skipped;
     if (result.status == status::error)
         ++m_counters.errors;
     m_progress.rowEnded(result, m_counters);

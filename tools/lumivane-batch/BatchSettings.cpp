@@ -100,6 +100,7 @@ BatchSettings resolveSettings(const BatchOptions& options, const IniFile& config
     settings.skip = panel.skip();
     settings.linkType = panel.linkType();
     settings.ext = panel.ext();
+    settings.quality = options.quality;
     settings.pageImages = options.pageImages.value_or("");
 
     if (settings.folder.empty())

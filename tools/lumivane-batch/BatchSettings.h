@@ -25,6 +25,7 @@ struct BatchSettings {
     bool skip = true;
     int linkType = 0;
     std::string ext;
+    int quality = 90; ///< for jpg and webp
     std::string pageImages; ///< empty: no page images
     /// Notes for the user, such as a thumbnail height the aspect formula replaced.
     std::vector<std::string> notes;

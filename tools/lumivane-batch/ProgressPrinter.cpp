@@ -29,8 +29,8 @@ std::string duration(double seconds)
 std::string totalLine(const RunCounters& counters)
 {
     return "Total: " + std::to_string(counters.total) + "  Done: " + std::to_string(counters.done)
-        + "  Success: " + std::to_string(counters.success)
-        + "  Errors: " + std::to_string(counters.errors);
+        + "  Success: " + std::to_string(counters.success) + "  Skipped: "
+        + std::to_string(counters.skipped) + "  Errors: " + std::to_string(counters.errors);
 }
 
 ProgressPrinter::ProgressPrinter(std::ostream& out, bool terminal, bool quiet, Clock clock)
@@ -78,7 +78,7 @@ void ProgressPrinter::finish(const RunCounters& counters)
 std::string ProgressPrinter::statusLine(const RunCounters& counters) const
 {
     const double elapsed = m_clock() - m_started;
-    const double rate = elapsed > 0 ? m_loaded / elapsed : 0;
+    const double rate = elapsed > 0 ? static_cast<double>(m_loaded) / elapsed : 0;
     char rateText[32];
     std::snprintf(rateText, sizeof rateText, "%.1f pages/s", rate);
     std::string line = doneOfTotal(counters.done) + "  success " + std::to_string(counters.success)

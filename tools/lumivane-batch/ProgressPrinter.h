@@ -16,9 +16,10 @@ struct RunCounters {
     long long done = 0;
     long long success = 0;
     long long errors = 0;
+    long long skipped = 0;
 };
 
-/// "Total: N  Done: N  Success: N  Errors: N"
+/// "Total: N  Done: N  Success: N  Skipped: N  Errors: N"
 std::string totalLine(const RunCounters& counters);
 
 /// Progress on standard error: one line rewritten in place on a terminal, one

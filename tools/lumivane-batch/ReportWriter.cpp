@@ -1,6 +1,7 @@
 #include "tools/lumivane-batch/ReportWriter.h"
 
 #include <cerrno>
+#include <ostream>
 
 namespace lumivane::batch {
 
@@ -17,45 +18,34 @@ std::string csvField(const std::string& text)
     return quoted + "\"";
 }
 
-ReportWriter::ReportWriter(std::ostream* out)
-    : m_out(out)
+ReportWriter::ReportWriter(std::vector<ReportSink*> sinks)
+    : m_sinks(std::move(sinks))
 {
-    if (m_out)
-        *m_out << "number,id,url,status,file,millis,error\n";
-}
-
-bool ReportWriter::flush()
-{
-    if (!m_out)
-        return true;
-    errno = 0;
-    m_out->flush();
-    if (!*m_out && m_writeError == 0)
-        m_writeError = errno ? errno : EIO;
-    return m_writeError == 0;
 }
 
 void ReportWriter::add(long long sequence, RowResult result)
 {
     m_waiting.emplace(sequence, std::move(result));
-    bool wrote = false;
     for (auto first = m_waiting.begin(); first != m_waiting.end() && first->first == m_next;
          first = m_waiting.erase(first)) {
-        write(first->second);
+        for (ReportSink* sink : m_sinks)
+            sink->write(first->second);
         ++m_next;
-        wrote = true;
     }
-    if (wrote)
-        flush();
 }
 
-void ReportWriter::write(const RowResult& result)
+void ReportSink::flushChecked(std::ostream& out)
 {
-    if (!m_out)
-        return;
-    *m_out << csvField(result.number) << ',' << csvField(result.id) << ',' << csvField(result.url)
-           << ',' << csvField(result.status) << ',' << csvField(result.file) << ',' << result.millis
-           << ',' << csvField(result.error) << '\n';
+    errno = 0;
+    out.flush();
+    if (!out && m_writeError == 0)
+        m_writeError = errno ? errno : EIO;
+}
+
+void ReportWriter::finish()
+{
+    for (ReportSink* sink : m_sinks)
+        sink->finish();
 }
 
 } // namespace lumivane::batch

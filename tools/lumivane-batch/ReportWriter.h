@@ -2,9 +2,10 @@
 
 #include "tools/lumivane-batch/PageFacts.h"
 
+#include <iosfwd>
 #include <map>
-#include <ostream>
 #include <string>
+#include <vector>
 
 namespace lumivane::batch {
 
@@ -24,31 +25,43 @@ struct RowResult {
 /// a line break; the bytes are kept as they are.
 std::string csvField(const std::string& text);
 
-/// Writes the report "number,id,url,status,file,millis,error" in list order
-/// while rows end in any order: a row waits until every row before it ended.
+/// One file that gets the rows in list order (CSV, JSON Lines, gallery).
+class ReportSink {
+public:
+    virtual ~ReportSink() = default;
+    /// Writes the row and flushes, so an interrupted run keeps the rows so far.
+    virtual void write(const RowResult& result) = 0;
+    /// The run is over.
+    virtual void finish() { }
+    /// The system's error number of the first write that failed (a full disk), or 0.
+    int writeError() const { return m_writeError; }
+
+protected:
+    /// Writes out what is buffered, remembering the first failure.
+    void flushChecked(std::ostream& out);
+
+private:
+    int m_writeError = 0;
+};
+
+/// Hands the rows to the report files in list order while rows end in any
+/// order: a row waits until every row before it ended.
 class ReportWriter {
 public:
-    /// Null writes nothing but still keeps the order.
-    explicit ReportWriter(std::ostream* out);
+    /// No sinks writes nothing but still keeps the order.
+    explicit ReportWriter(std::vector<ReportSink*> sinks = {});
 
     /// The row at this 0-based position of the run has ended.
     void add(long long sequence, RowResult result);
+    void finish();
     /// Rows ended but not yet written, waiting for an earlier one.
     std::size_t waiting() const { return m_waiting.size(); }
     long long written() const { return m_next; }
-    /// The system's error number of the first write that failed (a full
-    /// disk), or 0.
-    int writeError() const { return m_writeError; }
-    /// Writes out what is buffered; false when that or an earlier write failed.
-    bool flush();
 
 private:
-    void write(const RowResult& result);
-
-    std::ostream* m_out;
+    std::vector<ReportSink*> m_sinks;
     long long m_next = 0;
     std::map<long long, RowResult> m_waiting;
-    int m_writeError = 0;
 };
 
 } // namespace lumivane::batch

@@ -6,6 +6,7 @@
 #include "snapshot/WebBrowser.h"
 #include "tools/lumivane-batch/BatchSettings.h"
 #include "tools/lumivane-batch/RowPlanner.h"
+#include "tools/lumivane-batch/ThumbnailFormats.h"
 
 namespace lumivane::batch {
 
@@ -16,6 +17,10 @@ void writeRowOutput(WebBrowser& browser, const BatchSettings& settings, const Pl
     const SnapshotSizes sizes {
         settings.browserWidth, settings.browserHeight, settings.thumbWidth, settings.thumbHeight};
     SnapshotOutput output;
+    output.writeThumbnail
+        = [quality = settings.quality](const std::string& file, const Bitmap32& thumbnail) {
+              writeBatchThumbnail(file, thumbnail, quality);
+          };
     if (!settings.pageImages.empty())
         output.pageImageFile = joinPath(settings.pageImages, row.row.id + ".bmp");
     SaveSnapshot(browser, sizes, row.file, output);

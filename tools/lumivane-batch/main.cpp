@@ -8,13 +8,15 @@
 #include "tools/lumivane-batch/BatchSettings.h"
 #include "tools/lumivane-batch/DryRun.h"
 #include "tools/lumivane-batch/HeadlessEnvironment.h"
+#include "tools/lumivane-batch/ReportSet.h"
+#include "tools/lumivane-batch/ShardEnvironment.h"
 #include "tools/lumivane-batch/SignalWatcher.h"
 #include "ui/ExceptionReporting.h"
 
 #include <QTimer>
 
 #include <chrono>
-#include <cstring>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 #include <unistd.h>
@@ -28,7 +30,7 @@ struct Run {
     BatchOptions options;
     BatchSettings settings;
     ListInput list;
-    std::unique_ptr<std::ofstream> report;
+    std::unique_ptr<ReportSet> reports;
 };
 
 double steadySeconds()
@@ -46,7 +48,7 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
     ExceptionReporting::setPresenter(
         [](const std::string& message) { std::cerr << "lumivane-batch: " << message << "\n"; });
 
-    ReportWriter report(run.report.get());
+    ReportWriter report(run.reports->sinks());
     ProgressPrinter progress(std::cerr, isatty(STDERR_FILENO), run.options.quiet, steadySeconds);
     if (run.list.rows)
         progress.setTotal(planner.shardSize(*run.list.rows));
@@ -69,13 +71,14 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
         QTimer::singleShot(0, &app, [&scheduler] { scheduler.start(); });
         app.exec();
         exitCode = scheduler.exitCode();
+        report.finish();
     }
     // Browsers replaced during the run are deleted late; they must go before the engine does.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (!report.flush()) {
+    const std::string failure = run.reports->writeFailure();
+    if (!failure.empty()) {
         // Rows missing from the report are lost results: the run did not do its job.
-        std::cerr << "lumivane-batch: cannot write the report \"" << *run.options.report
-                  << "\": " << std::strerror(report.writeError()) << "\n";
+        std::cerr << "lumivane-batch: " << failure << "\n";
         if (exitCode == exitAllDone)
             exitCode = exitRowErrors;
     }
@@ -84,6 +87,7 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
 
 int runBatch(Run& run, char* programName)
 {
+    run.options.shard = resolveShard(run.options.shard, std::getenv);
     const IniFile config(joinPath(programFolder(), "config.ini"));
     run.settings = resolveSettings(run.options, config);
     run.list = openList(run.options.listFile, std::cin);
@@ -93,8 +97,7 @@ int runBatch(Run& run, char* programName)
         printDryRun(source, planner, std::cout);
         return exitAllDone;
     }
-    if (run.options.report)
-        run.report = openReport(*run.options.report);
+    run.reports = std::make_unique<ReportSet>(run.options, run.settings);
     makeFolder(run.settings.folder, "output folder");
     removeStaleTemporaries(run.settings.folder);
     if (!run.settings.pageImages.empty()) {

@@ -5,6 +5,7 @@
 #include "online/BrandNews.h"
 #include "online/HttpClient.h"
 #include "online/NewsService.h"
+#include "platform/Error.h"
 #include "platform/MessageDialog.h"
 #include "tools/lumivane-brand/Subcommands.h"
 #include "tools/lumivane-brand/ToolFiles.h"
@@ -16,7 +17,7 @@ namespace lumivane::brandtool {
 namespace {
 
 const char* const help
-    = "Usage: lumivane-brand news [--plain] FILE list|latest|details [ID]\n"
+    = "Usage: lumivane-brand news [--plain] [--timeout=SECONDS] FILE list|latest|details [ID]\n"
       "\n"
       "Asks the brand's news service what the program would ask, with the tier values of\n"
       "the container FILE (or of the plaintext FILE with --plain), and prints the answer:\n"
@@ -26,8 +27,11 @@ const char* const help
       "The warnings the program would show go to standard error. Exits with 1 when the\n"
       "request fails or the tier asks the news service nothing.\n"
       "\n"
-      "  --plain   FILE is a plaintext profile\n"
-      "  --help    show this help\n";
+      "  --plain            FILE is a plaintext profile\n"
+      "  --timeout=SECONDS  give up when connecting takes longer, or when SECONDS pass\n"
+      "                     with (almost) nothing received; default 120 to connect and\n"
+      "                     60 between reads, as the program waits\n"
+      "  --help             show this help\n";
 
 /// The program's warnings, as lines on standard error.
 class StderrDialog : public MessageDialog {
@@ -39,6 +43,33 @@ public:
     }
 };
 
+/// Says on standard error why a request failed; the news service only sees an empty reply.
+class ReportingWeb : public WebClient {
+public:
+    explicit ReportingWeb(WebClient& web)
+        : m_web(web)
+    {
+    }
+    std::string postForm(const std::string& url, const FormFields& fields) override
+    {
+        try {
+            return m_web.postForm(url, fields);
+        } catch (const Error& failure) {
+            std::cerr << "lumivane-brand news: " << url << ": " << failure.what() << "\n";
+            throw;
+        }
+    }
+    bool downloadToFile(
+        const std::string& url, const std::string& path, std::uint64_t maxBytes) override
+    {
+        return m_web.downloadToFile(url, path, maxBytes);
+    }
+    void disconnect() override { m_web.disconnect(); }
+
+private:
+    WebClient& m_web;
+};
+
 BrandProfile loadProfile(const Arguments& arguments)
 {
     const std::string& file = arguments.operands[0];
@@ -47,6 +78,17 @@ BrandProfile loadProfile(const Arguments& arguments)
         std::cerr << "lumivane-brand news: " << file << ": "
                   << describeDecryptResult(profile.result) << "\n";
     return readBrandProfileText(joinProfileLines(profile.lines));
+}
+
+NetworkTiming timingOf(const Arguments& arguments)
+{
+    const auto text = arguments.value("--timeout");
+    if (!text)
+        return {};
+    const auto limit = parseWaitSeconds(*text);
+    if (!limit)
+        throw UsageError("--timeout takes a number of seconds above 0, at most 3600");
+    return timingWithLimit(*limit);
 }
 
 bool ask(NewsService& news, const NewsAccount& account, const Arguments& arguments)
@@ -79,6 +121,7 @@ int runNews(const Arguments& arguments)
     if (details != (arguments.operands.size() == 3))
         throw UsageError(details ? "details needs a news ID" : request + " takes no ID");
 
+    const NetworkTiming timing = timingOf(arguments);
     const NewsBrand brand = newsBrandOf(loadProfile(arguments));
     const auto account = newsAccountFor(brand);
     if (!account) {
@@ -86,9 +129,10 @@ int runNews(const Arguments& arguments)
                   << "\" with its publisher ID asks the news service nothing\n";
         return exitFailure;
     }
-    HttpClient client;
+    HttpClient client({}, timing);
+    ReportingWeb web(client);
     StderrDialog dialog;
-    NewsService news(client, dialog, brand);
+    NewsService news(web, dialog, brand);
     if (ask(news, *account, arguments))
         return exitSuccess;
     std::cerr << "lumivane-brand news: the " << request << " request failed\n";
@@ -100,7 +144,7 @@ int runNews(const Arguments& arguments)
 Subcommand newsSubcommand()
 {
     return {"news", "ask the brand's news service as the program would", help,
-        Grammar {{"--plain"}, 2, 3}, runNews};
+        Grammar {{"--plain", "--timeout="}, 2, 3}, runNews};
 }
 
 } // namespace lumivane::brandtool

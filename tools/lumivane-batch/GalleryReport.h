@@ -1,0 +1,31 @@
+#pragma once
+
+#include "tools/lumivane-batch/ReportWriter.h"
+
+#include <filesystem>
+#include <ostream>
+
+namespace lumivane::batch {
+
+/// A self-contained HTML page of the run's thumbnails: one tile per row with
+/// its number, URL, title, status, HTTP status and error, a filter by status
+/// and a text search. Tiles are appended and flushed as rows end, and the page
+/// needs no closing markup to work, so an interrupted run leaves a usable page.
+/// Images load lazily and link to the thumbnails relative to the page.
+class GalleryReport : public ReportSink {
+public:
+    GalleryReport(
+        std::ostream& out, const std::string& galleryFile, int thumbWidth, int thumbHeight);
+    void write(const RowResult& result) override;
+    void finish() override;
+
+private:
+    std::string link(const std::string& file) const;
+
+    std::ostream& m_out;
+    std::filesystem::path m_folder;
+    int m_thumbWidth;
+    int m_thumbHeight;
+};
+
+} // namespace lumivane::batch
