@@ -267,7 +267,8 @@ Makes a thumbnail of every page of a URL list, without a window.
   --quiet                 no progress line
   --help, --version
 
-Options not given fall back to config.ini in the program folder, then to the defaults.
+Options not given fall back to the desktop program's config.ini (in the program folder, or
+for an installed copy $XDG_CONFIG_HOME/lumivane/config.ini), then to the defaults.
 Exit status: 0 every row Success or Skipped, 1 some row Error, 2 bad usage or unreadable list,
 130/143 interrupted by SIGINT/SIGTERM (the report is still written).
 )";

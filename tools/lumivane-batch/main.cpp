@@ -1,4 +1,5 @@
 // lumivane-batch: thumbnails of a URL list without a window, several pages at a time.
+#include "app/SettingsLocation.h"
 #include "brand/ProgramVersion.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -88,7 +89,7 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
 int runBatch(Run& run, char* programName)
 {
     run.options.shard = resolveShard(run.options.shard, std::getenv);
-    const IniFile config(joinPath(programFolder(), "config.ini"));
+    const IniFile config(settingsFiles(programFolder()).load);
     run.settings = resolveSettings(run.options, config);
     run.list = openList(run.options.listFile, std::cin);
     RowPlanner planner(run.settings, run.options.shard);
