@@ -38,10 +38,11 @@ void checkRequestHead(const std::string& head)
 
 void exchange(ScriptedServer& server, const ScratchFolder& folder, std::string_view reply)
 {
-    HttpClientTiming timing;
+    NetworkTiming timing;
     timing.connectTimeout = std::chrono::milliseconds(5000);
     timing.connectStep = std::chrono::milliseconds(5);
     timing.readSlice = std::chrono::milliseconds(50);
+    timing.readTimeout = std::chrono::milliseconds(2000);
     HttpClient client({}, timing);
 
     server.setReply(std::string(reply));
