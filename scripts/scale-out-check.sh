@@ -285,6 +285,9 @@ rerun=$(new_run_folder rerun)
 submit "$rerun"
 gated_requested() { grep -qx "/page/14" "$work/requests.log" 2>/dev/null; }
 wait_until 60 gated_requested || fail "task 1 never reached its held page"
+# Several pages load at once, so the held page can be asked for before any row has ended.
+first_row_done() { grep -q ",Success," "$rerun/report-1.csv" 2>/dev/null; }
+wait_until 60 first_row_done || fail "task 1 finished no row while its held page waited"
 : >"$work/requests.log"
 scancel "${job}_1"
 wait_until 60 job_gone "$job" || fail "job $job did not end"

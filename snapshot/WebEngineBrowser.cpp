@@ -301,6 +301,7 @@ void WebEngineBrowser::rendererKilled(const std::string& reason)
 
 void WebEngineBrowser::rendererTerminated(int status, int exitCode)
 {
+    emit rendererEnded();
     if (status == QWebEnginePage::NormalTerminationStatus)
         return;
     if (m_expectTermination) {

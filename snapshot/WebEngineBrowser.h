@@ -69,6 +69,8 @@ public:
 signals:
     /// ReadyState has become 4.
     void completed();
+    /// The page's render process ended, whatever the reason, a normal exit included.
+    void rendererEnded();
 
 private:
     enum class State { uninitialized, loading, settling, complete };

@@ -46,6 +46,7 @@ void BatchPage::makeBrowser()
     browser.setListener(this);
     browser.setMemoryLimit(m_limits.memoryBytes);
     connect(&browser, &WebEngineBrowser::completed, this, &BatchPage::pageCompleted);
+    connect(&browser, &WebEngineBrowser::rendererEnded, this, &BatchPage::rendererEnded);
 }
 
 // Late events of the old page must not reach the next row.
@@ -116,6 +117,17 @@ void BatchPage::pageCompleted()
         m_delay.start(m_limits.delayMs);
     else
         capture();
+}
+
+// A signal to the whole process group ends the renderers too, often with a
+// normal exit that fails no load: the row would wait for its time limit.
+void BatchPage::rendererEnded()
+{
+    if (!m_loading || m_ending || !SignalWatcher::interruptRequested())
+        return;
+    m_ending = true;
+    m_host->browser().Stop();
+    end(status::pending, "interrupted", false);
 }
 
 void BatchPage::capture()
@@ -189,6 +201,12 @@ void BatchPage::end(const std::string& status, const std::string& error, bool re
     };
     if (replace) {
         finish(std::move(outcome), false);
+        return;
+    }
+    if (SignalWatcher::interruptRequested()) {
+        // No row follows, and a renderer the signal ended would hold the
+        // report until the scheduler's kill.
+        finish(std::move(outcome), true);
         return;
     }
     m_host->browser().health().checkNow(

@@ -51,6 +51,7 @@ private:
     void makeBrowser();
     void replaceBrowser();
     void pageCompleted();
+    void rendererEnded();
     void capture();
     void timedOut();
     /// Ends the row "Error" with the reason, or "Pending" once the run is interrupted.

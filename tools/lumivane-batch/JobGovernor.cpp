@@ -102,7 +102,8 @@ MachineSample MachineMeter::sample()
     const std::uint64_t ticks = treeTicks();
     const double seconds = steadySeconds();
     if (m_seconds > 0 && seconds > m_seconds && ticks >= m_ticks) {
-        const double used = static_cast<double>(ticks - m_ticks) / static_cast<double>(m_ticksPerSecond);
+        const double used
+            = static_cast<double>(ticks - m_ticks) / static_cast<double>(m_ticksPerSecond);
         sample.cpuBusy = std::min(1.0, used / ((seconds - m_seconds) * m_cores));
     }
     m_ticks = ticks;
