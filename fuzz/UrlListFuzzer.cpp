@@ -3,8 +3,8 @@
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ScratchFolder.h"
 #include "platform/LineCutter.h"
+#include "tests/support/NoStatusPanels.h"
 #include "urllist/RowIdentifiers.h"
-#include "urllist/StatusPanels.h"
 #include "urllist/UrlList.h"
 #include "urllist/UrlListExport.h"
 #include "urllist/UrlListImport.h"
@@ -16,14 +16,6 @@
 
 namespace lumivane::fuzz {
 namespace {
-
-class NoPanels : public StatusPanels {
-public:
-    void setTotalText(const std::string&) override { }
-    void setDoneText(const std::string&) override { }
-    void setSuccessText(const std::string&) override { }
-    void setErrorText(const std::string&) override { }
-};
 
 void writeFile(const std::string& path, std::string_view bytes)
 {
@@ -55,7 +47,7 @@ void checkIds(const UrlList& list, ListFormat format, int linkType)
 
 void roundTrip(const ScratchFolder& folder, std::string_view text, ListFormat format, int linkType)
 {
-    static NoPanels panels;
+    static test::NoStatusPanels panels;
     const std::string in = folder.file("in.txt");
     const std::string out = folder.file("out.txt");
     writeFile(in, text);

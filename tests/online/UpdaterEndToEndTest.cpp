@@ -1,11 +1,11 @@
 #include "tests/online/PhpServer.h"
 #include "tests/online/UpdaterSigning.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -14,12 +14,6 @@ using namespace lumivane::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 bool waitForFile(const fs::path& path)
 {
@@ -37,9 +31,8 @@ bool waitForFile(const fs::path& path)
 struct UpdaterEndToEnd : ::testing::Test {
     UpdaterEndToEnd()
     {
-        fs::copy(env("LUMIVANE_SOURCE_DIR") + "/tools/news-service", site.path(),
-            fs::copy_options::recursive);
-        fs::copy_file(env("LUMIVANE_BIN_DIR") + "/Updater", program.path() / "Updater");
+        fs::copy(sourceDir() + "/tools/news-service", site.path(), fs::copy_options::recursive);
+        fs::copy_file(binDir() + "/Updater", program.path() / "Updater");
         writeFile(program.file("whatsnew.txt"), "old notes");
         writeFile(program.file("lumivane"), "#!/bin/sh\ntouch \"$(dirname \"$0\")/restarted\"\n");
         fs::permissions(program.file("lumivane"), fs::perms::owner_all);
@@ -163,8 +156,8 @@ TEST_F(UpdaterEndToEnd, RefusesToWriteThroughALink)
 TEST_F(UpdaterEndToEnd, SignScriptSignsAChangedUpdateFolder)
 {
     writeFile((update() / "files/whatsnew.txt").string(), "Lumivane 2.2\r\n");
-    const auto signing = runCommand(shellQuote(env("LUMIVANE_SOURCE_DIR") + "/tools/sign-update.sh")
-        + " " + shellQuote(update().string()) + " " + shellQuote(sampleKeyPath()) + " 2.2");
+    const auto signing = runCommand(shellQuote(sourceDir() + "/tools/sign-update.sh") + " "
+        + shellQuote(update().string()) + " " + shellQuote(sampleKeyPath()) + " 2.2");
     ASSERT_EQ(signing.status, 0) << signing.output;
     const auto result = runUpdater();
     ASSERT_EQ(result.status, 0) << result.output;
@@ -176,7 +169,7 @@ TEST_F(UpdaterEndToEnd, SignScriptRefusesNamesAManifestCannotCarry)
 {
     const auto manifest = readFile((update() / "mainappupdate.inf").string());
     const auto sign = [&] {
-        return runCommand(shellQuote(env("LUMIVANE_SOURCE_DIR") + "/tools/sign-update.sh") + " "
+        return runCommand(shellQuote(sourceDir() + "/tools/sign-update.sh") + " "
             + shellQuote(update().string()) + " " + shellQuote(sampleKeyPath()) + " 2.2");
     };
     // A comment, a section, a second "=", blanks the reader trims, a backslash, a line break.

@@ -1,12 +1,12 @@
 #include "tests/online/PhpServer.h"
 #include "tests/online/UpdaterSigning.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/TempDir.h"
 #include "tools/Updater/ManifestSignature.h"
 #include "tools/Updater/UpdateJournal.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -15,12 +15,6 @@ using namespace lumivane::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 // Every entry below a folder with its kind, permissions and bytes; the Updater's log aside.
 using FolderImage = std::map<std::string, std::string>;
@@ -45,14 +39,12 @@ FolderImage imageOf(const fs::path& folder)
 struct UpdaterInterruption : ::testing::Test {
     UpdaterInterruption()
     {
-        fs::copy(env("LUMIVANE_SOURCE_DIR") + "/tools/news-service", site.path(),
-            fs::copy_options::recursive);
+        fs::copy(sourceDir() + "/tools/news-service", site.path(), fs::copy_options::recursive);
         fs::create_directories(update() / "files/lib/plugins");
         writeFile((update() / "files/tool").string(), "new tool");
         writeFile((update() / "files/lib/plugins/p.so").string(), "new plugin");
-        const auto signing
-            = runCommand(shellQuote(env("LUMIVANE_SOURCE_DIR") + "/tools/sign-update.sh") + " "
-                + shellQuote(update().string()) + " " + shellQuote(sampleKeyPath()) + " 2.1");
+        const auto signing = runCommand(shellQuote(sourceDir() + "/tools/sign-update.sh") + " "
+            + shellQuote(update().string()) + " " + shellQuote(sampleKeyPath()) + " 2.1");
         EXPECT_EQ(signing.status, 0) << signing.output;
     }
 
@@ -60,7 +52,7 @@ struct UpdaterInterruption : ::testing::Test {
 
     void makeOldVersion(const TempDir& program) const
     {
-        fs::copy_file(env("LUMIVANE_BIN_DIR") + "/Updater", program.path() / "Updater");
+        fs::copy_file(binDir() + "/Updater", program.path() / "Updater");
         writeFile(program.file("lumivane"), "#!/bin/sh\n:\n");
         fs::permissions(program.file("lumivane"), fs::perms::owner_all);
         writeFile(program.file("whatsnew.txt"), "old notes");

@@ -1,9 +1,9 @@
 // What lumivane-batch makes of lists and options, run as a program.
+#include "tests/support/NoStatusPanels.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/ProgramOutput.h"
 #include "tests/tools/ProgramRun.h"
 
-#include "urllist/StatusPanels.h"
 #include "urllist/UrlList.h"
 #include "urllist/UrlListImport.h"
 
@@ -17,14 +17,6 @@
 
 namespace lumivane::test {
 namespace {
-
-class NoPanels : public StatusPanels {
-public:
-    void setTotalText(const std::string&) override { }
-    void setDoneText(const std::string&) override { }
-    void setSuccessText(const std::string&) override { }
-    void setErrorText(const std::string&) override { }
-};
 
 std::vector<std::vector<std::string>> tsvRows(const std::string& text)
 {
@@ -77,7 +69,7 @@ TEST(BatchDryRun, RowsEqualTheDesktopImportInEveryFormat)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " " + c.ids);
         UrlList imported;
-        NoPanels panels;
+        NoStatusPanels panels;
         loadListFile(imported, panels, listFile, c.listFormat, c.linkType);
         ASSERT_EQ(imported.count(), 13u);
         // The third row's thumbnail exists, so it (and any row sharing its ID) is skipped.
