@@ -2,7 +2,7 @@
 #include "online/NewsService.h"
 #include "online/UpdateCheck.h"
 #include "tests/online/FakeProcessStarter.h"
-#include "tests/online/PhpServer.h"
+#include "tests/support/PhpServer.h"
 #include "tests/support/FakeMessageDialog.h"
 #include "tests/support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "tests/online/PhpServer.h"
+#include "tests/support/PhpServer.h"
 
 #include "tests/support/LoopbackPort.h"
 

@@ -1,6 +1,6 @@
 #include "online/WebClient.h"
 #include "platform/Error.h"
-#include "tests/online/UpdaterSigning.h"
+#include "tests/tools/Updater/UpdaterSigning.h"
 #include "tests/support/TempDir.h"
 #include "tools/Updater/UpdateInstaller.h"
 #include "tools/Updater/UpdateManifest.h"

@@ -1,5 +1,5 @@
-#include "tests/online/PhpServer.h"
-#include "tests/online/UpdaterSigning.h"
+#include "tests/support/PhpServer.h"
+#include "tests/tools/Updater/UpdaterSigning.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/TempDir.h"
 

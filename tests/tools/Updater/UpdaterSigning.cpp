@@ -1,4 +1,4 @@
-#include "tests/online/UpdaterSigning.h"
+#include "tests/tools/Updater/UpdaterSigning.h"
 
 #include "tests/support/TempDir.h"
 

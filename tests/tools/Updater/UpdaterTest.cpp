@@ -1,5 +1,5 @@
 #include "platform/Error.h"
-#include "tests/online/UpdaterSigning.h"
+#include "tests/tools/Updater/UpdaterSigning.h"
 #include "tests/support/TempDir.h"
 #include "tools/Updater/FileReplacement.h"
 #include "tools/Updater/ManifestSignature.h"
