@@ -2,8 +2,8 @@
 #include "online/NewsService.h"
 #include "online/UpdateCheck.h"
 #include "tests/online/FakeProcessStarter.h"
-#include "tests/support/PhpServer.h"
 #include "tests/support/FakeMessageDialog.h"
+#include "tests/support/PhpServer.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "online/WebClient.h"
 #include "platform/Error.h"
-#include "tests/tools/Updater/UpdaterSigning.h"
 #include "tests/support/TempDir.h"
+#include "tests/tools/Updater/UpdaterSigning.h"
 #include "tools/Updater/UpdateInstaller.h"
 #include "tools/Updater/UpdateManifest.h"
 

@@ -1,7 +1,7 @@
-#include "tests/support/PhpServer.h"
-#include "tests/tools/Updater/UpdaterSigning.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/PhpServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/tools/Updater/UpdaterSigning.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/Error.h"
-#include "tests/tools/Updater/UpdaterSigning.h"
 #include "tests/support/TempDir.h"
+#include "tests/tools/Updater/UpdaterSigning.h"
 #include "tools/Updater/FileReplacement.h"
 #include "tools/Updater/ManifestSignature.h"
 #include "tools/Updater/UpdateInstaller.h"
