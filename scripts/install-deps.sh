@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Lumivane builds, tests and runs with.
 # Quick when everything is present: apt is only touched for what is missing.
-# install-deps.sh scale-out also installs what scripts/scale-out-check.sh runs (a one-node Slurm).
+# install-deps.sh scale-out also installs what scripts/scale-out-check.sh runs (a one-node Slurm);
+# install-deps.sh package-check what scripts/package-check.sh needs to build and check the package.
 set -euo pipefail
 
 packages=(
@@ -16,7 +17,10 @@ packages=(
 case "${1:-}" in
     "") ;;
     scale-out) packages+=(slurmctld slurmd slurm-client munge) ;;
-    *) echo "install-deps.sh: unknown package group \"$1\" (known: scale-out)" >&2; exit 2 ;;
+    package-check)
+        packages+=(dpkg-dev lintian desktop-file-utils appstream pandoc librsvg2-bin man-db
+            bash-completion) ;;
+    *) echo "install-deps.sh: unknown package group \"$1\" (known: scale-out, package-check)" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -20,21 +20,11 @@ fail() {
 }
 step() { echo "package-check: $*"; }
 
-# What only this check needs: the package tools, the validators, the manual
-# page and icon renderers, man itself and bash completion.
-tools=(dpkg-dev lintian desktop-file-utils appstream pandoc librsvg2-bin man-db bash-completion)
-missing=()
-for p in "${tools[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+# What only this check needs besides the build: the package tools, the validators, the
+# manual page and icon renderers, man itself and bash completion.
+./scripts/install-deps.sh package-check
 export DEBIAN_FRONTEND=noninteractive
 apt_get=(apt-get -o DPkg::Lock::Timeout=600 -y --no-install-recommends)
-if [ ${#missing[@]} -gt 0 ]; then
-    step "installing ${missing[*]}"
-    apt-get -o DPkg::Lock::Timeout=600 update -qq
-    "${apt_get[@]}" install "${missing[@]}" >/dev/null
-fi
-./scripts/install-deps.sh
 
 build=${LUMIVANE_BUILD_DIR:-build}
 step "building the package in $build"
