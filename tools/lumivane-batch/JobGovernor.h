@@ -28,7 +28,6 @@ public:
     JobGovernor(int cores, int maxPages);
 
     int pages() const { return m_pages; }
-    int maxPages() const { return m_maxPages; }
     /// Adjusts pages() by at most one page; `inFlight` pages hold a row now.
     int adjust(const MachineSample& sample, int inFlight);
 
