@@ -36,6 +36,9 @@ private:
     int m_maxPages;
 };
 
+/// Seconds on the monotonic clock: the meter's, and the progress line's.
+double steadySeconds();
+
 /// Samples the CPU time of this process and all its descendants (the
 /// engine's helper and renderer processes) from /proc, and the memory
 /// available from /proc/meminfo; the first sample's CPU share is 0.
