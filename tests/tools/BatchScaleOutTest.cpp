@@ -1,5 +1,6 @@
 // lumivane-batch as a scheduler's task: the shard from the task's environment, and a signal to
 // the task's whole process group.
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/ProgramOutput.h"
 #include "tests/tools/ProgramRun.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -17,38 +17,25 @@
 namespace lumivane::test {
 namespace {
 
-constexpr const char* taskVariables[] = {"SLURM_ARRAY_TASK_ID", "JOB_COMPLETION_INDEX"};
+// The value a test gives the variable, or nullptr to unset it.
+const char* valueIn(const std::map<std::string, std::string>& values, const std::string& name)
+{
+    const auto value = values.find(name);
+    return value == values.end() ? nullptr : value->second.c_str();
+}
 
 // The scheduler variables the program sees, whatever the test itself runs under.
 class TaskEnvironment {
 public:
     explicit TaskEnvironment(const std::map<std::string, std::string>& values)
+        : m_slurm("SLURM_ARRAY_TASK_ID", valueIn(values, "SLURM_ARRAY_TASK_ID"))
+        , m_kubernetes("JOB_COMPLETION_INDEX", valueIn(values, "JOB_COMPLETION_INDEX"))
     {
-        for (const char* name : taskVariables) {
-            if (const char* old = std::getenv(name))
-                m_saved[name] = old;
-            const auto value = values.find(name);
-            if (value == values.end())
-                unsetenv(name);
-            else
-                setenv(name, value->second.c_str(), 1);
-        }
     }
-    ~TaskEnvironment()
-    {
-        for (const char* name : taskVariables) {
-            const auto old = m_saved.find(name);
-            if (old == m_saved.end())
-                unsetenv(name);
-            else
-                setenv(name, old->second.c_str(), 1);
-        }
-    }
-    TaskEnvironment(const TaskEnvironment&) = delete;
-    TaskEnvironment& operator=(const TaskEnvironment&) = delete;
 
 private:
-    std::map<std::string, std::string> m_saved;
+    ScopedEnvironment m_slurm;
+    ScopedEnvironment m_kubernetes;
 };
 
 std::vector<std::string> column(const std::vector<Fields>& rows, std::size_t field)

@@ -82,12 +82,12 @@ int removeStaleTemporaries(const std::string& folder)
     return removed;
 }
 
-std::unique_ptr<std::ofstream> openReport(const std::string& fileName)
+std::unique_ptr<std::ofstream> openReport(const std::string& fileName, const std::string& what)
 {
     errno = 0;
     auto report = std::make_unique<std::ofstream>(fileName, std::ios::binary | std::ios::trunc);
     if (!*report)
-        throw UsageError("cannot create the report \"" + fileName + "\": " + reason(errno));
+        throw UsageError("cannot create the " + what + " \"" + fileName + "\": " + reason(errno));
     return report;
 }
 

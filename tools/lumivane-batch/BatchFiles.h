@@ -29,7 +29,8 @@ void makeFolder(const std::string& folder, const std::string& what);
 /// that have not changed for a minute. Returns how many went.
 int removeStaleTemporaries(const std::string& folder);
 
-/// Opens the report for writing; raises UsageError when it cannot be created.
-std::unique_ptr<std::ofstream> openReport(const std::string& fileName);
+/// Opens a report file for writing; raises UsageError naming `what` ("report",
+/// "gallery"), the file and the reason when it cannot be created.
+std::unique_ptr<std::ofstream> openReport(const std::string& fileName, const std::string& what);
 
 } // namespace lumivane::batch

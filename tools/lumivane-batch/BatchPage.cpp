@@ -88,10 +88,7 @@ void BatchPage::abandon()
     QTimer::singleShot(0, this, [this] {
         if (!m_loading || m_ending)
             return;
-        // Stopping can complete the page: it must not be captured now.
-        m_ending = true;
-        m_host->browser().Stop();
-        end(status::pending, "interrupted", false);
+        stopInterrupted();
     });
 }
 
@@ -125,6 +122,12 @@ void BatchPage::rendererEnded()
 {
     if (!m_loading || m_ending || !SignalWatcher::interruptRequested())
         return;
+    stopInterrupted();
+}
+
+void BatchPage::stopInterrupted()
+{
+    // Stopping can complete the page: it must not be captured now.
     m_ending = true;
     m_host->browser().Stop();
     end(status::pending, "interrupted", false);

@@ -52,6 +52,8 @@ private:
     void replaceBrowser();
     void pageCompleted();
     void rendererEnded();
+    /// Stops the page and ends its row "Pending".
+    void stopInterrupted();
     void capture();
     void timedOut();
     /// Ends the row "Error" with the reason, or "Pending" once the run is interrupted.

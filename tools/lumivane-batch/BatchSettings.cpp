@@ -3,7 +3,6 @@
 #include "app/SettingsPanel.h"
 #include "platform/IniFile.h"
 
-#include <algorithm>
 #include <filesystem>
 
 namespace lumivane::batch {

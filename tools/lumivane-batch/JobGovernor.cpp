@@ -82,13 +82,13 @@ std::uint64_t treeTicks()
     return ticks;
 }
 
+} // namespace
+
 double steadySeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-} // namespace
 
 MachineMeter::MachineMeter()
     : m_ticksPerSecond(std::max(1L, sysconf(_SC_CLK_TCK)))

@@ -28,7 +28,6 @@ public:
     JobGovernor(int cores, int maxPages);
 
     int pages() const { return m_pages; }
-    int maxPages() const { return m_maxPages; }
     /// Adjusts pages() by at most one page; `inFlight` pages hold a row now.
     int adjust(const MachineSample& sample, int inFlight);
 
@@ -36,6 +35,9 @@ private:
     int m_pages;
     int m_maxPages;
 };
+
+/// Seconds on the monotonic clock: the meter's, and the progress line's.
+double steadySeconds();
 
 /// Samples the CPU time of this process and all its descendants (the
 /// engine's helper and renderer processes) from /proc, and the memory

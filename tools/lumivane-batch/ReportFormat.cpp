@@ -1,18 +1,15 @@
 #include "tools/lumivane-batch/ReportFormat.h"
 
+#include "platform/AsciiCase.h"
 #include "tools/lumivane-batch/BatchOptions.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace lumivane::batch {
 
 ReportFormat reportFormatOf(const std::string& option, const std::string& fileName)
 {
     const auto dot = fileName.rfind('.');
-    std::string extension = dot == std::string::npos ? "" : fileName.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = lowerAscii(
+        dot == std::string::npos ? std::string_view() : std::string_view(fileName).substr(dot));
     if (extension == ".csv")
         return ReportFormat::csv;
     if (extension == ".jsonl")

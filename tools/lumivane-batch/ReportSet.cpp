@@ -7,30 +7,14 @@
 #include "tools/lumivane-batch/ReportFormat.h"
 #include "tools/lumivane-batch/ReportSinks.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace lumivane::batch {
 
-namespace {
-
-std::unique_ptr<std::ofstream> openGallery(const std::string& fileName)
-{
-    errno = 0;
-    auto file = std::make_unique<std::ofstream>(fileName, std::ios::binary | std::ios::trunc);
-    if (!*file) {
-        throw UsageError("cannot create the gallery \"" + fileName
-            + "\": " + std::strerror(errno ? errno : EIO));
-    }
-    return file;
-}
-
-} // namespace
-
 ReportSet::ReportSet(const BatchOptions& options, const BatchSettings& settings)
 {
     if (options.report) {
-        m_files.push_back(openReport(*options.report));
+        m_files.push_back(openReport(*options.report, "report"));
         if (reportFormatOf("--report", *options.report) == ReportFormat::csv)
             m_sinks.push_back(std::make_unique<CsvReport>(*m_files.back()));
         else
@@ -38,7 +22,7 @@ ReportSet::ReportSet(const BatchOptions& options, const BatchSettings& settings)
         m_names.push_back("the report \"" + *options.report + "\"");
     }
     if (options.gallery) {
-        m_files.push_back(openGallery(*options.gallery));
+        m_files.push_back(openReport(*options.gallery, "gallery"));
         m_sinks.push_back(std::make_unique<GalleryReport>(
             *m_files.back(), *options.gallery, settings.thumbWidth, settings.thumbHeight));
         m_names.push_back("the gallery \"" + *options.gallery + "\"");

@@ -7,23 +7,13 @@
 
 namespace lumivane::batch {
 
-namespace {
-
-bool endsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size()
-        && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-} // namespace
-
 void writeBatchThumbnail(const std::string& fileName, const Bitmap32& thumbnail, int quality)
 {
-    if (endsWith(fileName, ".png"))
+    if (fileName.ends_with(".png"))
         writePng(fileName, thumbnail);
-    else if (endsWith(fileName, ".webp"))
+    else if (fileName.ends_with(".webp"))
         writeWebp(fileName, thumbnail, quality);
-    else if (endsWith(fileName, ".jpg"))
+    else if (fileName.ends_with(".jpg"))
         writeJpeg(fileName, thumbnail, quality);
     else
         writeThumbnail(fileName, thumbnail);

@@ -9,6 +9,7 @@
 #include "tools/lumivane-batch/BatchSettings.h"
 #include "tools/lumivane-batch/DryRun.h"
 #include "tools/lumivane-batch/HeadlessEnvironment.h"
+#include "tools/lumivane-batch/JobGovernor.h"
 #include "tools/lumivane-batch/ReportSet.h"
 #include "tools/lumivane-batch/ShardEnvironment.h"
 #include "tools/lumivane-batch/SignalWatcher.h"
@@ -16,7 +17,6 @@
 
 #include <QTimer>
 
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -33,12 +33,6 @@ struct Run {
     ListInput list;
     std::unique_ptr<ReportSet> reports;
 };
-
-double steadySeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName)
 {
