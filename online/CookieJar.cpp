@@ -1,5 +1,6 @@
 #include "online/CookieJar.h"
 
+#include "online/ControlBytes.h"
 #include "online/PublicSuffix.h"
 #include "platform/AsciiCase.h"
 #include "platform/TrimBlanks.h"
@@ -16,15 +17,6 @@ namespace {
 // them) can make the client keep.
 constexpr std::size_t maxPerDomain = 50;
 constexpr std::size_t maxCookies = 3000;
-
-/// Tab aside, a control byte would travel into the next request's Cookie header.
-bool hasControlByte(const std::string& text)
-{
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return (byte < 0x20 && byte != '\t') || byte == 0x7F;
-    });
-}
 
 bool isIpAddress(const std::string& host)
 {
@@ -111,6 +103,7 @@ void readAttribute(const std::string& pair, Attributes& attributes)
 void CookieJar::receive(const std::string& setCookie, const std::string& host,
     const std::string& requestPath, Clock::time_point now)
 {
+    // A control byte would travel into the next request's Cookie header.
     if (hasControlByte(setCookie))
         return;
     const auto firstSemicolon = setCookie.find(';');

@@ -1,5 +1,6 @@
 #include "online/HttpReply.h"
 
+#include "online/ControlBytes.h"
 #include "online/TcpConnection.h"
 #include "platform/AsciiCase.h"
 #include "platform/Error.h"
@@ -19,11 +20,7 @@ constexpr std::size_t maxHead = 64 * 1024;
 /// there could reach a later request (a cookie) or split a header in two.
 void checkLineBytes(std::string_view line)
 {
-    const bool control = std::any_of(line.begin(), line.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return (byte < 0x20 && byte != '\t') || byte == 0x7F;
-    });
-    if (control)
+    if (hasControlByte(line))
         throw Error("Malformed reply: control character in a header line");
 }
 

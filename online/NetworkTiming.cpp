@@ -27,4 +27,12 @@ std::optional<std::chrono::milliseconds> parseWaitSeconds(std::string_view text)
     return std::chrono::milliseconds(milliseconds);
 }
 
+std::optional<NetworkTiming> timingForTimeoutOption(std::string_view text)
+{
+    const auto limit = parseWaitSeconds(text);
+    if (!limit)
+        return std::nullopt;
+    return timingWithLimit(*limit);
+}
+
 } // namespace lumivane

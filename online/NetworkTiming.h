@@ -27,4 +27,10 @@ NetworkTiming timingWithLimit(std::chrono::milliseconds limit);
 /// milliseconds; nullopt for anything else.
 std::optional<std::chrono::milliseconds> parseWaitSeconds(std::string_view text);
 
+/// The timing a tool's --timeout=SECONDS asks for: timingWithLimit of parseWaitSeconds(text);
+/// nullopt when text is not such a wait (the tool then says timeoutOptionRule).
+std::optional<NetworkTiming> timingForTimeoutOption(std::string_view text);
+inline constexpr const char* timeoutOptionRule
+    = "--timeout takes a number of seconds above 0, at most 3600";
+
 } // namespace lumivane

@@ -219,11 +219,10 @@ TcpConnection::Clock::duration TcpConnection::idle()
 }
 
 /// A server that keeps sending must not starve the pump either.
-TcpConnection::Clock::duration TcpConnection::idleWhenDue()
+void TcpConnection::idleWhenDue()
 {
     if (Clock::now() - m_lastIdle >= m_wait.timing.readSlice)
-        return idle();
-    return {};
+        idle();
 }
 
 bool TcpConnection::receiveMore()

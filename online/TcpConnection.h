@@ -56,7 +56,7 @@ private:
     int pollMilliseconds() const;
     /// Runs the pump; gives the time it took.
     Clock::duration idle();
-    Clock::duration idleWhenDue();
+    void idleWhenDue();
 
     int m_descriptor;
     NetworkWait m_wait;

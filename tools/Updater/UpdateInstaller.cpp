@@ -20,14 +20,13 @@ namespace {
 
 constexpr const char* manifestName = "mainappupdate.inf";
 
-// Removes the staging folder however the installation ends.
+// Removes the staging folder however the installation ends. Made once finishUnfinishedUpdate
+// has removed any staging folder an earlier Updater left.
 class StagingFolder {
 public:
     explicit StagingFolder(fs::path path)
         : m_path(std::move(path))
     {
-        std::error_code error;
-        fs::remove_all(m_path, error);
         fs::create_directories(m_path);
     }
     ~StagingFolder()

@@ -46,12 +46,12 @@ int main(int argc, char** argv)
     // Scripts and tests that cannot wait as long as the program does set a shorter limit.
     lumivane::NetworkTiming timing;
     if (argc > 1 && std::string_view(argv[1]).starts_with("--timeout=")) {
-        const auto limit = lumivane::parseWaitSeconds(std::string_view(argv[1]).substr(10));
-        if (!limit) {
-            std::cerr << "Updater: --timeout takes a number of seconds above 0, at most 3600\n";
+        const auto limited = lumivane::timingForTimeoutOption(std::string_view(argv[1]).substr(10));
+        if (!limited) {
+            std::cerr << "Updater: " << lumivane::timeoutOptionRule << "\n";
             return 2;
         }
-        timing = lumivane::timingWithLimit(*limit);
+        timing = *limited;
         --argc;
         ++argv;
     }

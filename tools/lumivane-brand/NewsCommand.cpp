@@ -85,10 +85,10 @@ NetworkTiming timingOf(const Arguments& arguments)
     const auto text = arguments.value("--timeout");
     if (!text)
         return {};
-    const auto limit = parseWaitSeconds(*text);
-    if (!limit)
-        throw UsageError("--timeout takes a number of seconds above 0, at most 3600");
-    return timingWithLimit(*limit);
+    const auto timing = timingForTimeoutOption(*text);
+    if (!timing)
+        throw UsageError(timeoutOptionRule);
+    return *timing;
 }
 
 bool ask(NewsService& news, const NewsAccount& account, const Arguments& arguments)

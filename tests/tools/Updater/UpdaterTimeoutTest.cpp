@@ -1,10 +1,10 @@
+#include "tests/support/BuildPaths.h"
 #include "tests/support/PhpServer.h"
 #include "tests/support/RawHttpServer.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 using namespace lumivane::test;
@@ -12,12 +12,6 @@ using namespace lumivane::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string binDir()
-{
-    const char* dir = std::getenv("LUMIVANE_BIN_DIR");
-    return dir ? dir : ".";
-}
 
 // The outer timeout only stops an Updater that would otherwise hang the test run.
 CommandResult runUpdater(const TempDir& program, const std::string& options, const std::string& url)
