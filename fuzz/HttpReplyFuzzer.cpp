@@ -2,10 +2,10 @@
 // leaves no file, a body is never longer than the reply, and no later request carries a
 // header broken by CR, LF or NUL (cookies from Set-Cookie included).
 #include "fuzz/FuzzCheck.h"
-#include "fuzz/ScratchFolder.h"
 #include "fuzz/ScriptedServer.h"
 #include "online/HttpClient.h"
 #include "platform/Error.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -36,7 +36,7 @@ void checkRequestHead(const std::string& head)
     }
 }
 
-void exchange(ScriptedServer& server, const ScratchFolder& folder, std::string_view reply)
+void exchange(ScriptedServer& server, const test::TempDir& folder, std::string_view reply)
 {
     NetworkTiming timing;
     timing.connectTimeout = std::chrono::milliseconds(5000);
@@ -71,7 +71,7 @@ void exchange(ScriptedServer& server, const ScratchFolder& folder, std::string_v
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static lumivane::fuzz::ScriptedServer server;
-    static const lumivane::fuzz::ScratchFolder folder;
+    static const lumivane::test::TempDir folder;
     const std::string_view reply(reinterpret_cast<const char*>(data), size);
     if (!lumivane::fuzz::mayLeaveLoopback(reply))
         lumivane::fuzz::exchange(server, folder, reply);

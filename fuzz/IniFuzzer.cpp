@@ -2,9 +2,9 @@
 // other key's value alone; a manifest the Updater accepts only names safe, distinct paths
 // with well-formed hashes.
 #include "fuzz/FuzzCheck.h"
-#include "fuzz/ScratchFolder.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
+#include "tests/support/TempDir.h"
 #include "tools/Updater/UpdateManifest.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@ Values readAll(const IniFile& ini)
     return values;
 }
 
-void checkWrites(const ScratchFolder& folder, std::string_view text)
+void checkWrites(const test::TempDir& folder, std::string_view text)
 {
     const std::string path = folder.file("config.ini");
     const std::array<std::pair<std::size_t, std::size_t>, 3> writes = {{{0, 0}, {1, 2}, {3, 3}}};
@@ -86,7 +86,7 @@ void checkManifest(std::string_view text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const lumivane::fuzz::ScratchFolder folder;
+    static const lumivane::test::TempDir folder;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     lumivane::fuzz::checkWrites(folder, text);
     lumivane::fuzz::checkManifest(text);

@@ -2,12 +2,12 @@
 // give the same bytes on whole ratios; every result pixel lies within the source's range;
 // each writer's file holds the picture it was given.
 #include "fuzz/FuzzCheck.h"
-#include "fuzz/ScratchFolder.h"
 #include "snapshot/BmpWriter.h"
 #include "snapshot/GifWriter.h"
 #include "snapshot/JpegWriter.h"
 #include "snapshot/ManipulateBitmaps.h"
 #include "snapshot/ShrinkPaths.h"
+#include "tests/support/TempDir.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <gif_lib.h>
@@ -84,7 +84,7 @@ std::uint32_t littleEndian(const std::string& bytes, std::size_t at)
     return value;
 }
 
-void checkBmp(const ScratchFolder& folder, const Bitmap32& picture)
+void checkBmp(const test::TempDir& folder, const Bitmap32& picture)
 {
     const std::string path = folder.file("t.bmp");
     writeBmp(path, picture);
@@ -104,7 +104,7 @@ void checkBmp(const ScratchFolder& folder, const Bitmap32& picture)
         }
 }
 
-void checkGif(const ScratchFolder& folder, const Bitmap32& picture)
+void checkGif(const test::TempDir& folder, const Bitmap32& picture)
 {
     const std::string path = folder.file("t.gif");
     writeGif(path, picture);
@@ -120,7 +120,7 @@ void checkGif(const ScratchFolder& folder, const Bitmap32& picture)
     DGifCloseFile(gif, &error);
 }
 
-void checkJpeg(const ScratchFolder& folder, const Bitmap32& picture)
+void checkJpeg(const test::TempDir& folder, const Bitmap32& picture)
 {
     const std::string path = folder.file("t.jpg");
     writeJpeg(path, picture);
@@ -145,7 +145,7 @@ void checkJpeg(const ScratchFolder& folder, const Bitmap32& picture)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace lumivane;
-    static const fuzz::ScratchFolder folder;
+    static const test::TempDir folder;
     FuzzedDataProvider input(data, size);
     fuzz::checkWholeRatio(input);
 

@@ -1,9 +1,9 @@
 // URL list files: whatever a file holds, saving the rows it gave and loading them again
 // gives the same rows, in every layout and with every ID rule.
 #include "fuzz/FuzzCheck.h"
-#include "fuzz/ScratchFolder.h"
 #include "platform/LineCutter.h"
 #include "tests/support/NoStatusPanels.h"
+#include "tests/support/TempDir.h"
 #include "urllist/RowIdentifiers.h"
 #include "urllist/UrlList.h"
 #include "urllist/UrlListExport.h"
@@ -45,7 +45,7 @@ void checkIds(const UrlList& list, ListFormat format, int linkType)
     }
 }
 
-void roundTrip(const ScratchFolder& folder, std::string_view text, ListFormat format, int linkType)
+void roundTrip(const test::TempDir& folder, std::string_view text, ListFormat format, int linkType)
 {
     static test::NoStatusPanels panels;
     const std::string in = folder.file("in.txt");
@@ -74,7 +74,7 @@ void roundTrip(const ScratchFolder& folder, std::string_view text, ListFormat fo
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace lumivane;
-    static const fuzz::ScratchFolder folder;
+    static const test::TempDir folder;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (const ListFormat format : {ListFormat::oneUrlPerLine, ListFormat::pipe, ListFormat::comma})
         for (const int linkType : {-1, 0, 1})

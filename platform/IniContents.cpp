@@ -21,17 +21,25 @@ std::string_view iniValueText(std::string_view rawValue)
     return value;
 }
 
+std::optional<std::string_view> iniSectionName(std::string_view line)
+{
+    line = trimBlanks(line);
+    if (line.empty() || line.front() != '[')
+        return std::nullopt;
+    const auto close = line.find(']');
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    return trimBlanks(line.substr(1, close - 1));
+}
+
 IniContents::IniContents(std::istream& in)
 {
     Keys* current = nullptr;
     std::string line;
     while (std::getline(in, line)) {
-        const auto text = trimBlanks(line);
-        const auto close = text.find(']');
-        if (!text.empty() && text.front() == '[' && close != std::string_view::npos) {
+        if (const auto name = iniSectionName(line)) {
             // A section named again later adds nothing: the first one counts.
-            const auto [section, added]
-                = m_sections.try_emplace(lowerAscii(trimBlanks(text.substr(1, close - 1))));
+            const auto [section, added] = m_sections.try_emplace(lowerAscii(*name));
             current = added ? &section->second : nullptr;
             continue;
         }

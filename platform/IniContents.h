@@ -34,4 +34,7 @@ private:
 /// The value as the INI reader gives it: trimmed, without one pair of matching quotes.
 std::string_view iniValueText(std::string_view rawValue);
 
+/// "[name]" gives name, trimmed; any other line gives nothing.
+std::optional<std::string_view> iniSectionName(std::string_view line);
+
 } // namespace lumivane

@@ -41,29 +41,13 @@ std::vector<std::string> readLinesForWriting(const std::string& path)
     return lines;
 }
 
-// "[name]" gives name; any other line gives nothing.
-std::optional<std::string_view> sectionName(std::string_view line)
-{
-    line = trimBlanks(line);
-    if (line.empty() || line.front() != '[')
-        return std::nullopt;
-    const auto close = line.find(']');
-    if (close == std::string_view::npos)
-        return std::nullopt;
-    return trimBlanks(line.substr(1, close - 1));
-}
-
-struct KeyLine {
-    std::string_view key;
-    std::string_view value;
-};
-
-std::optional<KeyLine> keyLine(std::string_view line)
+// "key=value" gives key, trimmed; any other line gives nothing.
+std::optional<std::string_view> keyName(std::string_view line)
 {
     const auto equals = line.find('=');
     if (equals == std::string_view::npos)
         return std::nullopt;
-    return KeyLine {trimBlanks(line.substr(0, equals)), trimBlanks(line.substr(equals + 1))};
+    return trimBlanks(line.substr(0, equals));
 }
 
 struct Position {
@@ -78,7 +62,7 @@ Position locate(
     Position found;
     bool inside = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (const auto name = sectionName(lines[i])) {
+        if (const auto name = iniSectionName(lines[i])) {
             if (inside)
                 break;
             inside = equalsIgnoringAsciiCase(*name, section);
@@ -92,8 +76,8 @@ Position locate(
             continue;
         if (!trimBlanks(lines[i]).empty())
             found.sectionEnd = i + 1;
-        const auto entry = keyLine(lines[i]);
-        if (!found.key && entry && equalsIgnoringAsciiCase(entry->key, key))
+        const auto name = keyName(lines[i]);
+        if (!found.key && name && equalsIgnoringAsciiCase(*name, key))
             found.key = i;
     }
     return found;

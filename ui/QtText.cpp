@@ -3,6 +3,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <optional>
+#include <utility>
+
 namespace lumivane {
 
 namespace {
@@ -14,21 +17,27 @@ QByteArrayView bytesOf(std::string_view text)
     return QByteArrayView(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The text read as UTF-8; nothing when it is not valid UTF-8.
+std::optional<QString> fromUtf8(std::string_view text)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString decoded = utf8.decode(bytesOf(text));
+    if (utf8.hasError())
+        return std::nullopt;
+    return decoded;
+}
+
 } // namespace
 
 EightBitEncoding eightBitEncodingOf(std::string_view text)
 {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString ignored = utf8.decode(bytesOf(text));
-    return utf8.hasError() ? EightBitEncoding::Windows1252 : EightBitEncoding::Utf8;
+    return fromUtf8(text) ? EightBitEncoding::Utf8 : EightBitEncoding::Windows1252;
 }
 
 QString toQt(const std::string& text)
 {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString decoded = utf8.decode(bytesOf(text));
-    if (!utf8.hasError())
-        return decoded;
+    if (auto decoded = fromUtf8(text))
+        return std::move(*decoded);
     QStringDecoder ansi(windows1252);
     return ansi.decode(bytesOf(text));
 }

@@ -1,0 +1,21 @@
+#include "tests/support/QtTests.h"
+
+#include "ui/ExceptionReporting.h"
+
+#include <gtest/gtest.h>
+
+namespace lumivane::test {
+
+int runQtTests(int& argc, char** argv)
+{
+    // Qt WebEngine views need shared GL contexts set before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    LumivaneApplication app(argc, argv);
+    ExceptionReporting::setPresenter([](const std::string& message) {
+        ADD_FAILURE() << "unexpected error report: " << message;
+    });
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+} // namespace lumivane::test
