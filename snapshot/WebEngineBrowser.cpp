@@ -25,9 +25,14 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
     : QObject(view)
     , m_view(view)
     , m_unattended(unattended)
-    , m_watcher(new PaintWatcher(view))
     , m_document(std::make_unique<ViewDocument>(view))
 {
+    // The watcher lives as the view's child, where PaintWatcher::grab finds it.
+    connect(new PaintWatcher(view), &PaintWatcher::frame, this, [this] {
+        m_rule.frame(now());
+        if (m_rule.phase() == ReadyRule::Phase::framing)
+            step();
+    });
     m_clock.start();
     attachPage();
     // Scripts of the profile reach every document reliably; a page's own
@@ -40,11 +45,6 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
     connect(&m_startTimeout, &QTimer::timeout, this, [this] { startSettling(true); });
     m_tick.setInterval(probeMs);
     connect(&m_tick, &QTimer::timeout, this, &WebEngineBrowser::step);
-    connect(m_watcher, &PaintWatcher::frame, this, [this] {
-        m_rule.frame(now());
-        if (m_rule.phase() == ReadyRule::Phase::framing)
-            step();
-    });
 }
 
 void WebEngineBrowser::setMemoryLimit(std::int64_t bytes)

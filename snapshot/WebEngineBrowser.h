@@ -19,7 +19,6 @@ class QWebEngineView;
 
 namespace lumivane {
 
-class PaintWatcher;
 class WebEnginePage;
 struct PageState;
 
@@ -95,7 +94,6 @@ private:
     QWebEngineView* m_view;
     bool m_unattended;
     WebEnginePage* m_page = nullptr;
-    PaintWatcher* m_watcher;
     RendererHealth* m_health = nullptr;
     std::int64_t m_memoryLimit = RendererHealth::defaultMemoryLimit;
     // The renderer died: the next navigation gets a fresh page.
