@@ -38,8 +38,9 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
     // Scripts of the profile reach every document reliably; a page's own
     // scripts can miss the first documents of a renderer it shares.
     QWebEngineScriptCollection& scripts = *m_page->profile()->scripts();
-    if (scripts.find(pageProbeScript().name()).isEmpty())
-        scripts.insert(pageProbeScript());
+    const QWebEngineScript probe = pageProbeScript();
+    if (scripts.find(probe.name()).isEmpty())
+        scripts.insert(probe);
     m_startTimeout.setSingleShot(true);
     m_startTimeout.setInterval(startTimeoutMs);
     connect(&m_startTimeout, &QTimer::timeout, this, [this] { startSettling(true); });
