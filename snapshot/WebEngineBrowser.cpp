@@ -25,6 +25,7 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
     : QObject(view)
     , m_view(view)
     , m_unattended(unattended)
+    , m_memoryLimit(unattended ? RendererHealth::defaultMemoryLimit : 0)
     , m_document(std::make_unique<ViewDocument>(view))
 {
     // The watcher lives as the view's child, where PaintWatcher::grab finds it.
@@ -50,8 +51,8 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
 
 void WebEngineBrowser::setMemoryLimit(std::int64_t bytes)
 {
-    m_memoryLimit = bytes;
-    m_health->setMemoryLimit(bytes);
+    m_memoryLimit = m_unattended ? bytes : 0;
+    m_health->setMemoryLimit(m_memoryLimit);
 }
 
 // A page whose renderer died is replaced before its next navigation: the
@@ -65,7 +66,7 @@ void WebEngineBrowser::attachPage()
     }
     m_page = new WebEnginePage(m_unattended, m_view);
     m_health = new RendererHealth(m_page);
-    m_health->setMemoryLimit(m_unattended ? m_memoryLimit : 0);
+    m_health->setMemoryLimit(m_memoryLimit);
     m_pageSpoiled = false;
     m_expectTermination = false;
     m_reloadWhenTerminated = false;

@@ -95,7 +95,8 @@ private:
     bool m_unattended;
     WebEnginePage* m_page = nullptr;
     RendererHealth* m_health = nullptr;
-    std::int64_t m_memoryLimit = RendererHealth::defaultMemoryLimit;
+    // What each page's renderer may hold: no limit unless unattended.
+    std::int64_t m_memoryLimit;
     // The renderer died: the next navigation gets a fresh page.
     bool m_pageSpoiled = false;
     std::unique_ptr<WebDocument> m_document;
