@@ -15,7 +15,6 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
-#include <algorithm>
 #include <limits>
 #include <utility>
 
