@@ -26,7 +26,7 @@ void ReadyRule::cancel()
     m_phase = Phase::off;
     m_waitingAnswer = false;
     m_settled = false;
-    m_framesAfterFence = 0;
+    m_framed = false;
 }
 
 void ReadyRule::sent(std::int64_t now)
@@ -55,7 +55,7 @@ bool ReadyRule::answered(std::int64_t now, std::int64_t idleFor, bool fenced)
 void ReadyRule::frame(std::int64_t)
 {
     if (m_phase == Phase::framing)
-        ++m_framesAfterFence;
+        m_framed = true;
 }
 
 ReadyRule::Action ReadyRule::next(std::int64_t now)
@@ -66,7 +66,7 @@ ReadyRule::Action ReadyRule::next(std::int64_t now)
     case Phase::unresponsive:
         return Action::none;
     case Phase::framing:
-        if (m_framesAfterFence > 0 || now - m_phaseBegan >= m_limits.frameWaitMs) {
+        if (m_framed || now - m_phaseBegan >= m_limits.frameWaitMs) {
             m_phase = Phase::ready;
             return Action::ready;
         }

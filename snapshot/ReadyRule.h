@@ -72,7 +72,8 @@ private:
     bool m_waitingAnswer = false;
     std::int64_t m_sentAt = 0;
     bool m_settled = false;
-    int m_framesAfterFence = 0;
+    // A frame reached the view in the framing phase.
+    bool m_framed = false;
 };
 
 } // namespace lumivane
