@@ -4,6 +4,7 @@
 #include "platform/MessageDialog.h"
 #include "snapshot/ProgressGauge.h"
 #include "snapshot/RunnerPorts.h"
+#include "snapshot/ThumbnailFile.h"
 #include "urllist/StatusPanels.h"
 #include "urllist/UrlList.h"
 

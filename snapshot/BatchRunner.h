@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/MessagePump.h"
-#include "snapshot/ThumbnailFile.h"
 #include "snapshot/WebBrowser.h"
 
 #include <cstddef>

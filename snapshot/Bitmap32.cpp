@@ -38,4 +38,14 @@ Bitmap32::Bitmap32(int width, int height, std::uint32_t fill)
     m_height = height;
 }
 
+void Bitmap32::rgbLine(int y, std::uint8_t* rgb) const
+{
+    const std::uint32_t* line = scanLine(y);
+    for (int x = 0; x < m_width; ++x, rgb += 3) {
+        rgb[0] = static_cast<std::uint8_t>(line[x] >> 16);
+        rgb[1] = static_cast<std::uint8_t>(line[x] >> 8);
+        rgb[2] = static_cast<std::uint8_t>(line[x]);
+    }
+}
+
 } // namespace lumivane

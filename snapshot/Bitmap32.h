@@ -29,6 +29,8 @@ public:
     }
     std::uint32_t pixel(int x, int y) const { return scanLine(y)[x]; }
     void setPixel(int x, int y, std::uint32_t value) { scanLine(y)[x] = value; }
+    /// Row `y` as 3 bytes a pixel, red first, into `rgb` (3 * width bytes).
+    void rgbLine(int y, std::uint8_t* rgb) const;
 
 private:
     int m_width = 0;

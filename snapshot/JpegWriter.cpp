@@ -4,7 +4,6 @@
 #include "snapshot/ReplacingFile.h"
 
 #include <csetjmp>
-#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -32,15 +31,6 @@ void ignoreMessage(j_common_ptr)
 {
 }
 
-void toRgb(const std::uint32_t* line, int width, JSAMPLE* rgb)
-{
-    for (int x = 0; x < width; ++x, rgb += 3) {
-        rgb[0] = static_cast<JSAMPLE>(line[x] >> 16);
-        rgb[1] = static_cast<JSAMPLE>(line[x] >> 8);
-        rgb[2] = static_cast<JSAMPLE>(line[x]);
-    }
-}
-
 // Only plain data lives in this frame, so the longjmp skips no destructor.
 // Returns 0 on success, else libjpeg's message number.
 int compress(std::FILE* out, const Bitmap32& bitmap, int quality, JSAMPLE* rgbRow)
@@ -64,7 +54,7 @@ int compress(std::FILE* out, const Bitmap32& bitmap, int quality, JSAMPLE* rgbRo
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        toRgb(bitmap.scanLine(static_cast<int>(info.next_scanline)), bitmap.width(), rgbRow);
+        bitmap.rgbLine(static_cast<int>(info.next_scanline), rgbRow);
         jpeg_write_scanlines(&info, &rgbRow, 1);
     }
     jpeg_finish_compress(&info);

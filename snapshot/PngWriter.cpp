@@ -30,15 +30,6 @@ void ignoreWarning(png_structp, png_const_charp)
 {
 }
 
-void toRgb(const std::uint32_t* line, int width, png_byte* rgb)
-{
-    for (int x = 0; x < width; ++x, rgb += 3) {
-        rgb[0] = static_cast<png_byte>(line[x] >> 16);
-        rgb[1] = static_cast<png_byte>(line[x] >> 8);
-        rgb[2] = static_cast<png_byte>(line[x]);
-    }
-}
-
 // Only plain data lives in this frame, so the longjmp skips no destructor.
 // Returns false with the message filled in when libpng failed.
 bool compress(std::FILE* out, const Bitmap32& bitmap, png_byte* rgbRow, ErrorJump& errors)
@@ -62,7 +53,7 @@ bool compress(std::FILE* out, const Bitmap32& bitmap, png_byte* rgbRow, ErrorJum
         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < bitmap.height(); ++y) {
-        toRgb(bitmap.scanLine(y), bitmap.width(), rgbRow);
+        bitmap.rgbLine(y, rgbRow);
         png_write_row(png, rgbRow);
     }
     png_write_end(png, info);

@@ -11,14 +11,14 @@ void ReadyRule::begin(std::int64_t now)
 {
     cancel();
     m_phase = Phase::settling;
-    m_began = m_phaseBegan = now;
+    m_phaseBegan = now;
 }
 
 void ReadyRule::beginFrameOnly(std::int64_t now)
 {
     cancel();
     m_phase = Phase::framing;
-    m_began = m_phaseBegan = now;
+    m_phaseBegan = now;
 }
 
 void ReadyRule::cancel()
@@ -26,9 +26,7 @@ void ReadyRule::cancel()
     m_phase = Phase::off;
     m_waitingAnswer = false;
     m_settled = false;
-    m_fenced = false;
-    m_fenceSent = false;
-    m_framesAfterFence = 0;
+    m_framed = false;
 }
 
 void ReadyRule::sent(std::int64_t now)
@@ -57,7 +55,7 @@ bool ReadyRule::answered(std::int64_t now, std::int64_t idleFor, bool fenced)
 void ReadyRule::frame(std::int64_t)
 {
     if (m_phase == Phase::framing)
-        ++m_framesAfterFence;
+        m_framed = true;
 }
 
 ReadyRule::Action ReadyRule::next(std::int64_t now)
@@ -68,7 +66,7 @@ ReadyRule::Action ReadyRule::next(std::int64_t now)
     case Phase::unresponsive:
         return Action::none;
     case Phase::framing:
-        if (m_framesAfterFence > 0 || now - m_phaseBegan >= m_limits.frameWaitMs) {
+        if (m_framed || now - m_phaseBegan >= m_limits.frameWaitMs) {
             m_phase = Phase::ready;
             return Action::ready;
         }
@@ -90,7 +88,7 @@ ReadyRule::Action ReadyRule::next(std::int64_t now)
         m_phase = Phase::unresponsive;
         return Action::unresponsive;
     }
-    if (m_phase == Phase::settling && (m_settled || now - m_began >= m_limits.settleCapMs)) {
+    if (m_phase == Phase::settling && (m_settled || now - m_phaseBegan >= m_limits.settleCapMs)) {
         m_phase = Phase::fencing;
         m_phaseBegan = now;
         return Action::setFence;

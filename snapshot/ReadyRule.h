@@ -67,14 +67,13 @@ public:
 private:
     Limits m_limits;
     Phase m_phase = Phase::off;
-    std::int64_t m_began = 0;
+    // When the current phase began; for settling, when the load finished.
     std::int64_t m_phaseBegan = 0;
     bool m_waitingAnswer = false;
     std::int64_t m_sentAt = 0;
     bool m_settled = false;
-    bool m_fenced = false;
-    bool m_fenceSent = false;
-    int m_framesAfterFence = 0;
+    // A frame reached the view in the framing phase.
+    bool m_framed = false;
 };
 
 } // namespace lumivane

@@ -15,7 +15,6 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
-#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -25,32 +24,34 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
     : QObject(view)
     , m_view(view)
     , m_unattended(unattended)
-    , m_watcher(new PaintWatcher(view))
+    , m_memoryLimit(unattended ? RendererHealth::defaultMemoryLimit : 0)
     , m_document(std::make_unique<ViewDocument>(view))
 {
+    // The watcher lives as the view's child, where PaintWatcher::grab finds it.
+    connect(new PaintWatcher(view), &PaintWatcher::frame, this, [this] {
+        m_rule.frame(now());
+        if (m_rule.phase() == ReadyRule::Phase::framing)
+            step();
+    });
     m_clock.start();
     attachPage();
     // Scripts of the profile reach every document reliably; a page's own
     // scripts can miss the first documents of a renderer it shares.
     QWebEngineScriptCollection& scripts = *m_page->profile()->scripts();
-    if (scripts.find(pageProbeScript().name()).isEmpty())
-        scripts.insert(pageProbeScript());
+    const QWebEngineScript probe = pageProbeScript();
+    if (scripts.find(probe.name()).isEmpty())
+        scripts.insert(probe);
     m_startTimeout.setSingleShot(true);
     m_startTimeout.setInterval(startTimeoutMs);
     connect(&m_startTimeout, &QTimer::timeout, this, [this] { startSettling(true); });
     m_tick.setInterval(probeMs);
     connect(&m_tick, &QTimer::timeout, this, &WebEngineBrowser::step);
-    connect(m_watcher, &PaintWatcher::frame, this, [this] {
-        m_rule.frame(now());
-        if (m_rule.phase() == ReadyRule::Phase::framing)
-            step();
-    });
 }
 
 void WebEngineBrowser::setMemoryLimit(std::int64_t bytes)
 {
-    m_memoryLimit = bytes;
-    m_health->setMemoryLimit(bytes);
+    m_memoryLimit = m_unattended ? bytes : 0;
+    m_health->setMemoryLimit(m_memoryLimit);
 }
 
 // A page whose renderer died is replaced before its next navigation: the
@@ -64,7 +65,7 @@ void WebEngineBrowser::attachPage()
     }
     m_page = new WebEnginePage(m_unattended, m_view);
     m_health = new RendererHealth(m_page);
-    m_health->setMemoryLimit(m_unattended ? m_memoryLimit : 0);
+    m_health->setMemoryLimit(m_memoryLimit);
     m_pageSpoiled = false;
     m_expectTermination = false;
     m_reloadWhenTerminated = false;

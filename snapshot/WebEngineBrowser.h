@@ -19,7 +19,6 @@ class QWebEngineView;
 
 namespace lumivane {
 
-class PaintWatcher;
 class WebEnginePage;
 struct PageState;
 
@@ -95,9 +94,9 @@ private:
     QWebEngineView* m_view;
     bool m_unattended;
     WebEnginePage* m_page = nullptr;
-    PaintWatcher* m_watcher;
     RendererHealth* m_health = nullptr;
-    std::int64_t m_memoryLimit = RendererHealth::defaultMemoryLimit;
+    // What each page's renderer may hold: no limit unless unattended.
+    std::int64_t m_memoryLimit;
     // The renderer died: the next navigation gets a fresh page.
     bool m_pageSpoiled = false;
     std::unique_ptr<WebDocument> m_document;

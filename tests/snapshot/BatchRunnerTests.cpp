@@ -1,4 +1,5 @@
 #include "RunnerFakes.h"
+#include "snapshot/ThumbnailFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
