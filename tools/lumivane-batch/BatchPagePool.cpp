@@ -1,13 +1,9 @@
 #include "tools/lumivane-batch/BatchPagePool.h"
 
-#include "tools/lumivane-batch/BatchOptions.h"
-
-#include <algorithm>
-
 namespace lumivane::batch {
 
-BatchPagePool::BatchPagePool(std::optional<int> fixedJobs, int cores, const BatchSettings& settings,
-    BatchPage::Limits limits)
+BatchPagePool::BatchPagePool(
+    std::optional<int> fixedJobs, const BatchSettings& settings, BatchPage::Limits limits)
     : m_settings(settings)
     , m_limits(limits)
 {
@@ -15,8 +11,9 @@ BatchPagePool::BatchPagePool(std::optional<int> fixedJobs, int cores, const Batc
         resize(*fixedJobs);
         return;
     }
-    m_governor.emplace(cores, std::min(maxJobs, std::max(4, 4 * cores)));
-    m_meter.sample();
+    m_meter.emplace(MachineMeter::forThisProcess());
+    m_governor.emplace(
+        JobGovernor::forMachine(m_meter->usableCores(), m_meter->sample().availableBytes));
     resize(m_governor->pages());
     m_timer.setInterval(governMs);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { govern(); });
@@ -43,7 +40,7 @@ void BatchPagePool::govern()
     if (!m_scheduler)
         return;
     const int before = m_active;
-    resize(m_governor->adjust(m_meter.sample(), m_scheduler->inFlight()));
+    resize(m_governor->adjust(m_meter->sample(), m_scheduler->inFlight()));
     if (m_active > before)
         m_scheduler->capacityChanged();
 }
@@ -71,6 +68,8 @@ void BatchPagePool::pageEnded(int page, PageOutcome outcome)
 {
     if (page >= m_active)
         m_pages[static_cast<std::size_t>(page)].release()->deleteLater();
+    if (m_governor)
+        m_governor->pageEnded();
     if (m_scheduler)
         m_scheduler->pageEnded(page, std::move(outcome));
 }

@@ -21,9 +21,9 @@ public:
     /// Sampling period of the governor.
     static constexpr int governMs = 500;
 
-    /// `fixedJobs` empty: the governor decides, starting from `cores`.
-    BatchPagePool(std::optional<int> fixedJobs, int cores, const BatchSettings& settings,
-        BatchPage::Limits limits);
+    /// `fixedJobs` empty: the governor decides, from the machine as this process may use it.
+    BatchPagePool(
+        std::optional<int> fixedJobs, const BatchSettings& settings, BatchPage::Limits limits);
     ~BatchPagePool() override;
 
     /// Where the pages' outcomes go; set before the first load.
@@ -42,8 +42,8 @@ private:
     BatchPage::Limits m_limits;
     std::vector<std::unique_ptr<BatchPage>> m_pages;
     int m_active = 0;
+    std::optional<MachineMeter> m_meter;
     std::optional<JobGovernor> m_governor;
-    MachineMeter m_meter;
     QTimer m_timer;
     BatchScheduler* m_scheduler = nullptr;
 };
