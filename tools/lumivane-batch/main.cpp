@@ -57,6 +57,7 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
         BatchPagePool pages(run.options.jobs, run.settings, limits);
         BatchScheduler scheduler(source, planner, pages, report, progress,
             [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+        scheduler.setPerHost(run.options.perHost);
         pages.setScheduler(&scheduler);
         QObject::connect(&watcher, &SignalWatcher::received, &app,
             [&scheduler](int signal) { scheduler.interrupt(signal); });
