@@ -49,8 +49,11 @@ prepare() {
     esac
 }
 
-# The median over the runs of column $1 of $work/runs.
-median_of() { awk -v column="$1" '{print $column}' "$work/runs" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+# The median over the runs of column $1 of $work/runs (the mean of the middle two for an even count).
+median_of() {
+    awk -v column="$1" '{print $column}' "$work/runs" | sort -n |
+        awk '{v[NR] = $1} END {printf "%d\n", (v[int((NR + 1) / 2)] + v[int(NR / 2) + 1]) / 2}'
+}
 
 echo "lumivane-batch --jobs 1, capture_millis per page; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-10s %4s %6s %10s %8s %8s\n' corpus run pages "median ms" "p90 ms" seconds
