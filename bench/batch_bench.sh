@@ -7,6 +7,8 @@
 #   bench/batch_bench.sh --corpus docs       # one corpus (or a quoted list: "docs modern")
 #   bench/batch_bench.sh --memory 500        # memory: 500 rows at the default --jobs
 #   LUMIVANE_BENCH_JOBS="1 4" bench/batch_bench.sh   # also time these fixed --jobs values
+#   LUMIVANE_BENCH_PEERS=networkidle0 bench/batch_bench.sh   # only these peers (default:
+#                                            # "networkidle0 load cutycapt wkhtmltoimage")
 #
 # Corpora: "synthetic" is 50 generated pages, "synthetic500" 500 of them (start-up and the
 # last pages draining weigh less); "docs" is 200 pages of Debian's python3.11-doc HTML;
@@ -63,6 +65,9 @@ wkhtmltoimage_one() { QT_QPA_PLATFORM=offscreen wkhtmltoimage -q --width 800 --h
 export -f peer_one peer_loop cutycapt_one wkhtmltoimage_one
 export work
 
+peers=${LUMIVANE_BENCH_PEERS:-networkidle0 load cutycapt wkhtmltoimage}
+wanted() { [[ " $peers " == *" $1 "* ]]; }
+
 # Times every tool on the corpus of $1 and prints its table.
 bench_corpus() {
     local corpus=$1 pages site first
@@ -101,6 +106,7 @@ bench_corpus() {
     local idle="Puppeteer networkidle0 (4 contexts)" load="Puppeteer load (4 contexts)" wait_until
     if puppeteer_ready; then
         for wait_until in networkidle0 load; do
+            wanted "$wait_until" || continue
             name="Puppeteer $wait_until (4 contexts)"
             out="$work/$corpus-puppeteer-$wait_until"
             figures[$name]=$(measure node bench/puppeteer/capture.mjs "$work/urls.txt" "$out" 4 "$wait_until")
@@ -112,6 +118,7 @@ bench_corpus() {
         echo "node, chromium or bench/puppeteer's packages missing: Puppeteer left out" >&2
     fi
     for peer in cutycapt wkhtmltoimage; do
+        wanted "$peer" || continue
         if command -v "$peer" >/dev/null && command -v convert >/dev/null; then
             name="$peer + convert"
             out="$work/$corpus-$peer"
