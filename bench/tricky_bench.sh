@@ -5,6 +5,7 @@
 #
 #   bench/tricky_bench.sh [LUMIVANE_BATCH]             # lumivane-batch and Puppeteer
 #   bench/tricky_bench.sh --no-puppeteer [LUMIVANE_BATCH]   # only the lumivane-batch row
+#                                            # (Puppeteer still makes its 10 s references)
 #   bench/tricky_bench.sh --jobs 4 [LUMIVANE_BATCH]    # lumivane-batch at --jobs 4 (default 1)
 #
 # A thumbnail is settled when it equals (bench/check_thumbs.py --settled) a capture of the same
@@ -53,7 +54,8 @@ reference_jobs=11
 lumivane_run() { "$batch" --quiet --no-skip --folder "$1" --report "$1.csv" "${@:2}" "$work/urls.txt" >/dev/null 2>&1 || true; }
 lumivane_run "$work/lumivane-late" --jobs "$reference_jobs" --delay 10000 &
 late_pid=$!
-if [ "$puppeteer" = yes ] && puppeteer_ready; then
+# Puppeteer's is made even without its rows: a row lumivane-batch cannot capture late borrows it.
+if puppeteer_ready; then
     node bench/puppeteer/capture.mjs "$work/urls.txt" "$work/puppeteer-late" "$reference_jobs" load 10000 10000 \
         >/dev/null 2>&1 || true
     peer_pairs "$work/puppeteer-late" > "$work/puppeteer-late.pairs"
