@@ -39,6 +39,17 @@ def distance(a, b):
     return sum(ImageStat.Stat(ImageChops.difference(a, b)).mean)
 
 
+def closer_exists(picture, own, references):
+    """Whether any reference is closer to picture than own. The distance of the mean colours
+    is a lower bound of the distance, so most references are ruled out without comparing
+    pixels."""
+    means = ImageStat.Stat(picture).mean
+    for other, other_means in references:
+        if sum(abs(a - b) for a, b in zip(means, other_means)) < own and distance(picture, other) < own:
+            return True
+    return False
+
+
 def top(picture, fraction):
     return picture.crop((0, 0, picture.width, max(1, round(picture.height * fraction))))
 
@@ -60,6 +71,10 @@ def main():
     blanks = sum(1 for picture in tool.values() if blank(picture))
     wrong = compared = settled = 0
     verdicts = []
+    bands = {}
+    for key, other in reference.items():
+        part = top(other, band)
+        bands[key] = (part, ImageStat.Stat(part).mean)
     for row, picture in sorted(tool.items(), key=lambda item: int(item[0])):
         if row not in reference:
             verdicts.append(f"{row} - no-reference")
@@ -74,9 +89,8 @@ def main():
             continue
         compared += 1
         part = top(picture, band)
-        own_part = distance(part, top(reference[row], band))
-        if any(distance(part, top(other, band)) < own_part
-               for key, other in reference.items() if key != row):
+        own_part = distance(part, bands[row][0])
+        if closer_exists(part, own_part, (bands[key] for key in bands if key != row)):
             wrong += 1
             verdicts.append(f"{row} {own:.2f} wrong")
         else:
