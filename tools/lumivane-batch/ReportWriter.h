@@ -22,8 +22,14 @@ struct RowResult {
 };
 
 /// A CSV field: quoted, with quotes doubled, when it holds a comma, a quote or
-/// a line break; the bytes are kept as they are.
+/// a line break. Text a spreadsheet would run as a formula (beginning with
+/// "=", "+", "-", "@", a tab or a carriage return) gets a leading "'", and so
+/// does text beginning with "'", so that a reader can always remove it
+/// (csvText); other bytes are kept as they are.
 std::string csvField(const std::string& text);
+
+/// The text csvField was given, from the field as a CSV reader unquoted it.
+std::string csvText(const std::string& field);
 
 /// One file that gets the rows in list order (CSV, JSON Lines, gallery).
 class ReportSink {

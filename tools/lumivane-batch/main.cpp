@@ -11,6 +11,7 @@
 #include "tools/lumivane-batch/HeadlessEnvironment.h"
 #include "tools/lumivane-batch/JobGovernor.h"
 #include "tools/lumivane-batch/ReportSet.h"
+#include "tools/lumivane-batch/ReportText.h"
 #include "tools/lumivane-batch/ShardEnvironment.h"
 #include "tools/lumivane-batch/SignalWatcher.h"
 #include "ui/ExceptionReporting.h"
@@ -41,7 +42,7 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
     char* qtArgv[] = {programName, nullptr};
     LumivaneApplication app(qtArgc, qtArgv);
     ExceptionReporting::setPresenter(
-        [](const std::string& message) { std::cerr << "lumivane-batch: " << message << "\n"; });
+        [](const std::string& message) { std::cerr << "lumivane-batch: " << terminalText(message) << "\n"; });
 
     ReportWriter report(run.reports->sinks());
     ProgressPrinter progress(std::cerr, isatty(STDERR_FILENO), run.options.quiet, steadySeconds);
@@ -73,7 +74,7 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
     const std::string failure = run.reports->writeFailure();
     if (!failure.empty()) {
         // Rows missing from the report are lost results: the run did not do its job.
-        std::cerr << "lumivane-batch: " << failure << "\n";
+        std::cerr << "lumivane-batch: " << terminalText(failure) << "\n";
         if (exitCode == exitAllDone)
             exitCode = exitRowErrors;
     }
@@ -119,9 +120,9 @@ int main(int argc, char** argv)
         }
         return runBatch(run, argv[0]);
     } catch (const UsageError& error) {
-        std::cerr << "lumivane-batch: " << error.what() << "\nTry lumivane-batch --help.\n";
+        std::cerr << "lumivane-batch: " << terminalText(error.what()) << "\nTry lumivane-batch --help.\n";
     } catch (const std::exception& error) {
-        std::cerr << "lumivane-batch: " << error.what() << "\n";
+        std::cerr << "lumivane-batch: " << terminalText(error.what()) << "\n";
     }
     return exitUsage;
 }
