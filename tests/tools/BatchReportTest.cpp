@@ -173,10 +173,14 @@ TEST(BatchReports, JsonLinesParseAndMatchTheCsvWhateverTheTextHolds)
     using batch::RowResult;
     const RowResult rows[] = {
         {"1", "a", "http://h/?q=<script>\"x\",y</script>", "Success", "out/a.png", 12, "",
-            {200, "http://h/final", "Title, \"quoted\"\nsecond line\ttab", 9}},
+            {.httpStatus = 200,
+                .finalUrl = "http://h/final",
+                .title = "Title, \"quoted\"\nsecond line\ttab",
+                .captureMillis = 9},
+            1},
         {"2", "b", "http://h/b", "Error", "", 30, "HTTP 404 \\ back\x01slash",
-            {404, "http://h/b", "", {}}},
-        {"3", "c", "file:///x", "Pending", "", 0, "interrupted", {}},
+            {.httpStatus = 404, .finalUrl = "http://h/b"}, 1},
+        {"3", "c", "file:///x", "Pending", "", 0, "interrupted", {}, 0},
     };
     std::ostringstream csvText;
     std::ostringstream jsonText;
@@ -213,7 +217,8 @@ TEST(BatchReports, InvalidUtf8BecomesReplacementCharactersInJson)
 {
     std::ostringstream text;
     batch::JsonLinesReport json(text);
-    json.write({"1", "a", "http://h/caf\xE9", "Success", "", 1, "", {200, "", "\xFF\xFEtitle", 1}});
+    json.write({"1", "a", "http://h/caf\xE9", "Success", "", 1, "",
+        {.httpStatus = 200, .title = "\xFF\xFEtitle", .captureMillis = 1}, 1});
     QJsonParseError error;
     const QJsonObject object
         = QJsonDocument::fromJson(QByteArray::fromStdString(text.str()), &error).object();

@@ -33,14 +33,22 @@ TEST(HostileText, StaysDataInCsvJsonGalleryAndProgress)
         {"<img src=x onerror=alert(1)>", "<img src=x onerror=alert(1)>",
             "<img src=x onerror=alert(1)>"},
         {"\x1b]0;x\x07title", "\x1b]0;x\x07title", "?]0;x?title"},
-        {"\xC2\x9B" "2J and \xFF", "\xC2\x9B" "2J and \xFF", "?2J and ?"},
+        {"\xC2\x9B"
+         "2J and \xFF",
+            "\xC2\x9B"
+            "2J and \xFF",
+            "?2J and ?"},
         {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
             "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
     };
     const test::TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        RowResult row {"1", "id", "http://h/", "Error", "", 5, c.text, {}};
+        RowResult row;
+        row.number = "1";
+        row.url = "http://h/";
+        row.status = "Error";
+        row.error = c.text;
         row.page.title = c.text;
 
         std::ostringstream csvOut;

@@ -50,6 +50,7 @@ struct BatchOptions {
     std::optional<int> jobs;
     int timeoutMs = 30000;
     int delayMs = 0;
+    int retries = 0; ///< further attempts of a row that failed for a passing reason
     int memoryLimitMiB = 1024; ///< renderer resident memory per page; 0 for no limit
     std::optional<std::string> report;
     std::optional<std::string> gallery;
@@ -63,6 +64,7 @@ struct BatchOptions {
 inline constexpr int maxJobs = 64;
 inline constexpr int maxTimeoutSeconds = 86400;
 inline constexpr int maxDelayMs = 600000;
+inline constexpr int maxRetries = 10;
 inline constexpr int maxMemoryLimitMiB = 1024 * 1024;
 inline constexpr int maxShards = 1000000;
 

@@ -5,8 +5,10 @@
 #include "snapshot/SnapshotHost.h"
 #include "snapshot/WebEngineBrowser.h"
 #include "tools/lumivane-batch/BatchSettings.h"
+#include "tools/lumivane-batch/RetryRule.h"
 #include "tools/lumivane-batch/RowOutput.h"
 #include "tools/lumivane-batch/SignalWatcher.h"
+#include "tools/lumivane-batch/SiteTitle.h"
 #include "urllist/UrlRow.h"
 
 #include <cstdio>
@@ -65,10 +67,16 @@ void BatchPage::load(const PlannedRow& row)
     m_row = row;
     m_loading = true;
     m_ending = false;
+    m_timedOut = false;
     m_captureMillis.reset();
+    m_loadMillis.reset();
+    m_writeMillis.reset();
+    m_thumbnail.reset();
     ++m_rowCount;
     m_clock.start();
-    m_timeout.start(m_limits.timeoutMs);
+    // A retried row may have less left of its time than a whole limit.
+    m_timeLimitMs = row.timeLimitMs > 0 ? row.timeLimitMs : m_limits.timeoutMs;
+    m_timeout.start(m_timeLimitMs);
     try {
         m_host->browser().Navigate(m_row.row.url);
     } catch (const Error& error) {
@@ -98,6 +106,13 @@ void BatchPage::BeforeNavigate2()
     // once that one is ready.
     if (m_loading && m_delay.isActive())
         m_delay.stop();
+}
+
+// The main document's load ends again after each redirect; the last one counts.
+void BatchPage::DocumentComplete()
+{
+    if (m_loading && !m_ending)
+        m_loadMillis = m_clock.elapsed();
 }
 
 void BatchPage::pageCompleted()
@@ -139,7 +154,8 @@ void BatchPage::capture()
         return;
     try {
         m_captureMillis = m_clock.elapsed();
-        writeRowOutput(m_host->browser(), m_settings, m_row);
+        m_thumbnail = writeRowOutput(m_host->browser(), m_settings, m_row);
+        m_writeMillis = m_clock.elapsed() - *m_captureMillis;
     } catch (const std::exception& error) {
         fail(error.what(), false);
         return;
@@ -152,8 +168,9 @@ void BatchPage::timedOut()
     if (!m_loading || m_ending)
         return;
     const bool stillLoading = m_host->browser().Busy();
+    m_timedOut = true;
     end(status::error,
-        "timed out after " + secondsText(m_limits.timeoutMs) + " s"
+        "timed out after " + secondsText(m_timeLimitMs) + " s"
             + (stillLoading ? " while loading" : " while rendering"),
         true);
 }
@@ -168,11 +185,15 @@ PageFacts BatchPage::pageFacts() const
     // A page that got no answer shows the engine's error page, whose title is
     // not the site's; without a title element the engine names the page by
     // its address.
-    const std::string title = browser.title();
     const bool noAnswer = !browser.failureReason().empty() && !facts.httpStatus;
-    if (!noAnswer && title != facts.finalUrl)
-        facts.title = title;
+    if (!noAnswer)
+        facts.title = siteTitle(browser.title(), facts.finalUrl);
     facts.captureMillis = m_captureMillis;
+    facts.loadMillis = m_loadMillis;
+    if (m_loadMillis && m_captureMillis)
+        facts.settleMillis = *m_captureMillis - *m_loadMillis;
+    facts.writeMillis = m_writeMillis;
+    facts.thumbnail = m_thumbnail;
     return facts;
 }
 
@@ -195,6 +216,8 @@ void BatchPage::end(const std::string& status, const std::string& error, bool re
     m_timeout.stop();
     m_delay.stop();
     PageOutcome outcome {status, error, m_clock.elapsed(), pageFacts()};
+    outcome.transient = status == status::error
+        && (m_timedOut || transientFailure(outcome.page.httpStatus, error));
     const auto finish = [this](PageOutcome outcome, bool healthy) {
         if (!healthy)
             replaceBrowser();

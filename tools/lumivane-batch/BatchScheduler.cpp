@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "snapshot/ThumbnailFile.h"
+#include "tools/lumivane-batch/RetryRule.h"
 #include "urllist/UrlRow.h"
 
 #include <algorithm>
@@ -59,7 +60,12 @@ void BatchScheduler::pageEnded(int page, PageOutcome outcome)
         return;
     busy.loading = false;
     m_idsLoading.erase(m_idsLoading.find(busy.row.row.id));
+    if (outcome.transient && retryLater(busy.row)) {
+        dispatch();
+        return;
+    }
     RowResult result = resultOf(busy.row, outcome.status);
+    result.attempts = busy.row.attempts;
     result.millis = outcome.millis;
     result.error = joinNotes(failureReason(outcome.status, outcome.error), result.error);
     result.page = std::move(outcome.page);
@@ -113,6 +119,8 @@ void BatchScheduler::dispatch()
         if (!row)
             break;
         const int page = static_cast<int>(freePage - m_busy.begin());
+        if (++row->attempts == 1 && m_retry.clock)
+            row->firstStarted = m_retry.clock();
         *freePage = Busy {std::move(*row), true};
         m_idsLoading.insert(freePage->row.row.id);
         m_pages.load(page, freePage->row);
@@ -120,11 +128,46 @@ void BatchScheduler::dispatch()
     finishIfIdle();
 }
 
+// A retry may take no longer than what is left of the row's budget.
+bool BatchScheduler::retryLater(PlannedRow& row)
+{
+    if (row.attempts > m_retry.retries || m_interrupts || !m_retry.clock)
+        return false;
+    const double now = m_retry.clock();
+    const int backoffMs = retryBackoffMs(row.attempts + 1);
+    const double budgetMs = static_cast<double>(m_retry.timeoutMs) * (m_retry.retries + 1);
+    const double leftMs = budgetMs - (now - row.firstStarted) * 1000 - backoffMs;
+    if (leftMs < 1)
+        return false;
+    row.timeLimitMs = static_cast<int>(std::min<double>(m_retry.timeoutMs, leftMs));
+    m_idsRetrying.insert(row.row.id);
+    m_retrying.push_back({std::move(row), now + backoffMs / 1000.0});
+    if (m_retry.wake)
+        m_retry.wake(backoffMs);
+    return true;
+}
+
+std::optional<PlannedRow> BatchScheduler::dueRetry()
+{
+    const double now = m_retrying.empty() ? 0 : m_retry.clock();
+    for (auto waiting = m_retrying.begin(); waiting != m_retrying.end(); ++waiting) {
+        if (waiting->due > now || m_idsLoading.count(waiting->row.row.id))
+            continue;
+        PlannedRow row = std::move(waiting->row);
+        m_retrying.erase(waiting);
+        m_idsRetrying.erase(m_idsRetrying.find(row.row.id));
+        return row;
+    }
+    return std::nullopt;
+}
+
 // The next row that needs a page; rows that end without one are recorded on the way.
 std::optional<PlannedRow> BatchScheduler::nextPlanned()
 {
+    if (auto retry = dueRetry())
+        return retry;
     if (m_held) {
-        if (m_idsLoading.count(m_held->row.id))
+        if (m_idsLoading.count(m_held->row.id) || m_idsRetrying.count(m_held->row.id))
             return std::nullopt;
         auto row = std::move(m_held);
         m_held.reset();
@@ -168,7 +211,7 @@ std::optional<PlannedRow> BatchScheduler::acceptRow(PlannedRow row)
         return std::nullopt;
     }
     // The later row of an ID must write its file after the earlier one.
-    if (m_idsLoading.count(row.row.id)) {
+    if (m_idsLoading.count(row.row.id) || m_idsRetrying.count(row.row.id)) {
         m_held = std::move(row);
         return std::nullopt;
     }
@@ -205,7 +248,7 @@ void BatchScheduler::finishIfIdle()
         return;
     const bool loading
         = std::any_of(m_busy.begin(), m_busy.end(), [](const Busy& busy) { return busy.loading; });
-    if (loading || (!m_interrupts && (!m_sourceEnded || m_held)))
+    if (loading || (!m_interrupts && (!m_sourceEnded || m_held || !m_retrying.empty())))
         return;
     if (m_interrupts)
         reportUnstarted();
@@ -217,6 +260,13 @@ void BatchScheduler::finishIfIdle()
 // After an interrupt every row not loaded still gets its report line.
 void BatchScheduler::reportUnstarted()
 {
+    for (Waiting& waiting : m_retrying) {
+        RowResult result = resultOf(waiting.row, status::pending);
+        result.attempts = waiting.row.attempts;
+        record(waiting.row, std::move(result));
+    }
+    m_retrying.clear();
+    m_idsRetrying.clear();
     if (m_held) {
         record(*m_held, resultOf(*m_held, status::pending));
         m_held.reset();

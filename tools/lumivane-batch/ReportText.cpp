@@ -67,7 +67,8 @@ std::string terminalText(const std::string& text)
         const std::size_t length = sequenceLength(text, i);
         const auto lead = static_cast<unsigned char>(text[i]);
         const bool c0 = length == 1 && (lead < 0x20 || lead == 0x7F);
-        const bool c1 = length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        const bool c1
+            = length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
         if (length == 0 || c0 || c1)
             shown += '?';
         else

@@ -19,6 +19,14 @@ struct RowResult {
     long long millis = 0; ///< from navigation to the files written
     std::string error; ///< the reason of an "Error", or a warning
     PageFacts page;
+    int attempts = 0; ///< loads of the row, retries included
+};
+
+/// What a report covers, written in every row so that reports of the shards of
+/// one run can be told apart from reports of other lists.
+struct ReportScope {
+    std::string list; ///< the list's fingerprint (see ListSurvey); empty for standard input
+    std::string shard; ///< "K/N"
 };
 
 /// A CSV field: quoted, with quotes doubled, when it holds a comma, a quote or

@@ -41,8 +41,9 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};
     LumivaneApplication app(qtArgc, qtArgv);
-    ExceptionReporting::setPresenter(
-        [](const std::string& message) { std::cerr << "lumivane-batch: " << terminalText(message) << "\n"; });
+    ExceptionReporting::setPresenter([](const std::string& message) {
+        std::cerr << "lumivane-batch: " << terminalText(message) << "\n";
+    });
 
     ReportWriter report(run.reports->sinks());
     ProgressPrinter progress(std::cerr, isatty(STDERR_FILENO), run.options.quiet, steadySeconds);
@@ -62,6 +63,10 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
         BatchScheduler scheduler(source, planner, pages, report, progress,
             [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
         pages.setScheduler(&scheduler);
+        scheduler.setRetries(
+            {run.options.retries, run.options.timeoutMs, steadySeconds, [&scheduler](int ms) {
+                 QTimer::singleShot(ms, qApp, [&scheduler] { scheduler.capacityChanged(); });
+             }});
         QObject::connect(&watcher, &SignalWatcher::received, &app,
             [&scheduler](int signal) { scheduler.interrupt(signal); });
         QTimer::singleShot(0, &app, [&scheduler] { scheduler.start(); });
@@ -93,7 +98,10 @@ int runBatch(Run& run, char* programName)
         printDryRun(source, planner, std::cout);
         return exitAllDone;
     }
-    run.reports = std::make_unique<ReportSet>(run.options, run.settings);
+    const Shard& shard = run.options.shard;
+    run.reports = std::make_unique<ReportSet>(run.options, run.settings,
+        ReportScope {
+            run.list.fingerprint, std::to_string(shard.index) + "/" + std::to_string(shard.count)});
     makeFolder(run.settings.folder, "output folder");
     removeStaleTemporaries(run.settings.folder);
     if (!run.settings.pageImages.empty()) {
@@ -120,7 +128,8 @@ int main(int argc, char** argv)
         }
         return runBatch(run, argv[0]);
     } catch (const UsageError& error) {
-        std::cerr << "lumivane-batch: " << terminalText(error.what()) << "\nTry lumivane-batch --help.\n";
+        std::cerr << "lumivane-batch: " << terminalText(error.what())
+                  << "\nTry lumivane-batch --help.\n";
     } catch (const std::exception& error) {
         std::cerr << "lumivane-batch: " << terminalText(error.what()) << "\n";
     }
