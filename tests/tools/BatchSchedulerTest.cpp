@@ -254,7 +254,7 @@ TEST_F(SchedulerTest, PassingFailuresComeBackOnAFreePageAfterTheirWait)
     m_retries = 2;
     run("a|u1\nb|u2\nc|u3\n", 1);
     end(0, status::error, "HTTP 503", pageFacts(503, "u1", ""), true);
-    EXPECT_EQ(m_wakes, std::vector<int> {1000});
+    EXPECT_TRUE(m_wakes.empty()) << "no page is free to wait for";
     ASSERT_EQ(m_pages->loads.size(), 2u) << "the page goes on with the next row meanwhile";
     EXPECT_EQ(m_pages->loads[1].url, "u2");
     end(0, status::error, "HTTP 404", pageFacts(404, "u2", ""));
@@ -262,12 +262,17 @@ TEST_F(SchedulerTest, PassingFailuresComeBackOnAFreePageAfterTheirWait)
     m_now = 0.5;
     end(0, status::success);
     EXPECT_FALSE(m_scheduler->over()) << "row 1 still waits";
+    EXPECT_EQ(m_wakes, std::vector<int> {500}) << "the free page waits for row 1's retry";
     m_now = 1.0;
     m_scheduler->capacityChanged();
     ASSERT_EQ(m_pages->loads.size(), 4u);
     EXPECT_EQ(m_pages->loads[3].url, "u1");
     end(0, status::error, "connection reset (-101)", {}, true);
-    EXPECT_EQ(m_wakes, (std::vector<int> {1000, 2000})) << "the wait doubles";
+    EXPECT_EQ(m_wakes, (std::vector<int> {500, 2000})) << "the wait doubles";
+    m_now = 2.9;
+    m_scheduler->capacityChanged();
+    EXPECT_EQ(m_pages->loads.size(), 4u) << "a timer that fires early loads nothing";
+    EXPECT_EQ(m_wakes, (std::vector<int> {500, 2000, 100})) << "but asks again";
     m_now = 3.0;
     m_scheduler->capacityChanged();
     end(0, status::success);

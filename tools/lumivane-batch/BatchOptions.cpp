@@ -242,7 +242,10 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& args)
 std::string usageText()
 {
     return R"(Usage: lumivane-batch [options] LISTFILE        (LISTFILE may be - for stdin)
-Makes a thumbnail of every page of a URL list, without a window.
+       lumivane-batch merge [--report FILE] [--gallery FILE.html] REPORT...
+Makes a thumbnail of every page of a URL list, without a window. merge makes one report (in list
+order) and one gallery of the reports of a run's shards, CSV or JSON Lines; it refuses reports
+of different lists and names any shard whose report is missing.
 
   --folder DIR            output folder (created if missing); default: Folder from config.ini
   --list-format url|pipe|comma   line format of LISTFILE (default url: one URL per line)

@@ -6,6 +6,7 @@
 #include "urllist/UrlRow.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumivane::batch {
 
@@ -116,8 +117,10 @@ void BatchScheduler::dispatch()
         if (freePage == end)
             break;
         auto row = nextPlanned();
-        if (!row)
+        if (!row) {
+            wakeForRetry();
             break;
+        }
         const int page = static_cast<int>(freePage - m_busy.begin());
         if (++row->attempts == 1 && m_retry.clock)
             row->firstStarted = m_retry.clock();
@@ -142,9 +145,23 @@ bool BatchScheduler::retryLater(PlannedRow& row)
     row.timeLimitMs = static_cast<int>(std::min<double>(m_retry.timeoutMs, leftMs));
     m_idsRetrying.insert(row.row.id);
     m_retrying.push_back({std::move(row), now + backoffMs / 1000.0});
-    if (m_retry.wake)
-        m_retry.wake(backoffMs);
     return true;
+}
+
+// A page that is free while rows wait for their retry asks to be woken when the
+// first is due (again if the timer fired a little early).
+void BatchScheduler::wakeForRetry()
+{
+    if (m_retrying.empty() || !m_retry.wake)
+        return;
+    const double now = m_retry.clock();
+    std::optional<double> first;
+    for (const Waiting& waiting : m_retrying) {
+        if (waiting.due > now)
+            first = std::min(first.value_or(waiting.due), waiting.due);
+    }
+    if (first)
+        m_retry.wake(std::max(1, static_cast<int>(std::lround((*first - now) * 1000))));
 }
 
 std::optional<PlannedRow> BatchScheduler::dueRetry()

@@ -85,6 +85,7 @@ private:
 
     void dispatch();
     bool retryLater(PlannedRow& row);
+    void wakeForRetry();
     std::optional<PlannedRow> dueRetry();
     std::optional<PlannedRow> nextPlanned();
     std::optional<PlannedRow> acceptRow(PlannedRow row);

@@ -8,10 +8,12 @@
 namespace lumivane::batch {
 
 /// A self-contained HTML page of the run's thumbnails: one tile per row with
-/// its number, URL, title, status, HTTP status and error, a filter by status
-/// and a text search. Tiles are appended and flushed as rows end, and the page
-/// needs no closing markup to work, so an interrupted run leaves a usable page.
-/// Images load lazily and link to the thumbnails relative to the page.
+/// its number, URL, title, status, HTTP status and error; a filter by status or
+/// blank thumbnails, a text search, groups of similar thumbnails shown folded
+/// behind their first one, sorting by status, time or group, and keys (arrows
+/// move, Enter opens the thumbnail at full size, "/" searches). Tiles are appended and flushed as
+/// rows end, and the page needs no closing markup to work, so an interrupted run leaves a usable
+/// page. Images load lazily and link to the thumbnails relative to the page.
 class GalleryReport : public ReportSink {
 public:
     GalleryReport(

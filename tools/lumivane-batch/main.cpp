@@ -10,6 +10,7 @@
 #include "tools/lumivane-batch/DryRun.h"
 #include "tools/lumivane-batch/HeadlessEnvironment.h"
 #include "tools/lumivane-batch/JobGovernor.h"
+#include "tools/lumivane-batch/MergeReports.h"
 #include "tools/lumivane-batch/ReportSet.h"
 #include "tools/lumivane-batch/ReportText.h"
 #include "tools/lumivane-batch/ShardEnvironment.h"
@@ -111,12 +112,27 @@ int runBatch(Run& run, char* programName)
     return runPages(run, source, planner, programName);
 }
 
+// One report and one gallery of the shards' reports; thumbnails are shown at the size
+// config.ini gives them.
+int runMerge(const std::vector<std::string>& args)
+{
+    const MergeOptions options = parseMergeOptions(args);
+    const IniFile config(settingsFiles(programFolder()).load);
+    BatchOptions none;
+    none.folder = "."; // writes no thumbnails
+    const BatchSettings settings = resolveSettings(none, config);
+    mergeReports(options, settings.thumbWidth, settings.thumbHeight);
+    return exitAllDone;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     Run run;
     try {
+        if (argc > 1 && std::string(argv[1]) == "merge")
+            return runMerge(std::vector<std::string>(argv + 2, argv + argc));
         run.options = parseBatchOptions(std::vector<std::string>(argv + 1, argv + argc));
         if (run.options.help) {
             std::cout << usageText();
