@@ -2,6 +2,9 @@
 
 #include "tools/lumivane-batch/ReportText.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace lumivane::batch {
 
 namespace {
@@ -17,8 +20,8 @@ std::filesystem::path resolved(const std::string& file)
 
 // Filtering, grouping and sorting read the tiles when the page has loaded, so
 // they also work on a page whose run was interrupted before the closing markup.
-// Groups are the connected sets of tiles whose hashes differ in at most
-// data-similar-bits bits, so they do not depend on the order of the rows.
+// A tile's data-near names a tile of each group its thumbnail joined, so the
+// page makes the groups without comparing every pair itself.
 constexpr const char* pageHead = R"(<!DOCTYPE html>
 <html lang="en">
 <head>
@@ -57,35 +60,22 @@ document.addEventListener("DOMContentLoaded", function () {
   var sort = document.getElementById("sort");
   var search = document.getElementById("search");
   var count = document.getElementById("count");
-  var bits = +main.dataset.similarBits;
   var tiles = [], texts = [], group = [], size = [], open = {}, current = null;
-  function ones(v) {
-    v = v - ((v >>> 1) & 0x55555555);
-    v = (v & 0x33333333) + ((v >>> 2) & 0x33333333);
-    return (((v + (v >>> 4)) & 0x0F0F0F0F) * 0x01010101) >>> 24;
-  }
   function read() {
     tiles = Array.prototype.slice.call(main.querySelectorAll(".tile"));
-    var high = [], low = [], parent = [];
-    tiles.forEach(function (tile, i) {
-      var hash = tile.dataset.hash || "";
-      texts.push(tile.textContent.toLowerCase());
-      parent.push(i);
-      high.push(hash ? parseInt(hash.slice(0, 8), 16) : -1);
-      low.push(hash ? parseInt(hash.slice(8), 16) : 0);
-    });
+    var parent = tiles.map(function (tile, i) { return i; });
     function root(i) {
       while (parent[i] !== i) i = parent[i] = parent[parent[i]];
       return i;
     }
-    for (var i = 0; i < tiles.length; ++i) {
-      if (high[i] < 0) continue;
-      for (var j = i + 1; j < tiles.length; ++j) {
-        if (high[j] < 0 || ones(high[i] ^ high[j]) + ones(low[i] ^ low[j]) > bits) continue;
-        var a = root(i), b = root(j);
+    tiles.forEach(function (tile, i) {
+      texts.push(tile.textContent.toLowerCase());
+      (tile.dataset.near || "").split(" ").forEach(function (near) {
+        if (!near || +near >= i) return;
+        var a = root(i), b = root(+near);
         if (a !== b) parent[Math.max(a, b)] = Math.min(a, b);
-      }
-    }
+      });
+    });
     tiles.forEach(function (tile, i) {
       group.push(root(i));
       size[group[i]] = (size[group[i]] || 0) + 1;
@@ -234,9 +224,14 @@ void GalleryReport::write(const RowResult& result)
     const std::string status = htmlText(result.status);
     m_out << "<figure class=\"tile " << status << "\" data-status=\"" << status
           << "\" data-millis=\"" << result.millis << "\"";
-    if (const auto& print = result.page.thumbnail)
+    if (const auto& print = result.page.thumbnail) {
         m_out << " data-hash=\"" << hashText(print->hash) << "\" data-blank=\""
               << (print->blank ? "true" : "false") << "\"";
+        const std::string near = joinGroups(print->hash);
+        if (!near.empty())
+            m_out << " data-near=\"" << near << "\"";
+    }
+    ++m_tiles;
     m_out << ">\n";
     if (result.file.empty()) {
         m_out << "<div class=\"none\">no thumbnail</div>\n";
@@ -264,6 +259,34 @@ void GalleryReport::finish()
 {
     m_out << "</main>\n</body>\n</html>\n";
     flushChecked(m_out);
+}
+
+// Groups are the connected sets of thumbnails whose hashes differ in at most
+// similarBits bits, so they do not depend on the order of the rows. Returns a
+// tile of each group the thumbnail joined, which the page needs to make the same groups.
+std::string GalleryReport::joinGroups(std::uint64_t hash)
+{
+    const auto root = [this](std::size_t at) {
+        while (m_parent[at] != at)
+            at = m_parent[at] = m_parent[m_parent[at]];
+        return at;
+    };
+    const std::size_t self = m_hashes.size();
+    m_hashes.push_back(hash);
+    m_hashTiles.push_back(m_tiles);
+    m_parent.push_back(self);
+    std::string near;
+    for (std::size_t other = 0; other < self; ++other) {
+        if (std::popcount(m_hashes[other] ^ hash) > similarBits)
+            continue;
+        const std::size_t a = root(other);
+        const std::size_t b = root(self);
+        if (a == b)
+            continue;
+        near += (near.empty() ? "" : " ") + std::to_string(m_hashTiles[other]);
+        m_parent[std::max(a, b)] = std::min(a, b);
+    }
+    return near;
 }
 
 std::string GalleryReport::link(const std::string& file) const

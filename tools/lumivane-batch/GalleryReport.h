@@ -2,8 +2,10 @@
 
 #include "tools/lumivane-batch/ReportWriter.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
+#include <vector>
 
 namespace lumivane::batch {
 
@@ -23,11 +25,16 @@ public:
 
 private:
     std::string link(const std::string& file) const;
+    std::string joinGroups(std::uint64_t hash);
 
     std::ostream& m_out;
     std::filesystem::path m_folder;
     int m_thumbWidth;
     int m_thumbHeight;
+    long long m_tiles = 0;
+    std::vector<std::uint64_t> m_hashes; ///< of the tiles with a thumbnail
+    std::vector<long long> m_hashTiles; ///< their tiles
+    std::vector<std::size_t> m_parent; ///< of each hash, towards its group's first
 };
 
 } // namespace lumivane::batch
