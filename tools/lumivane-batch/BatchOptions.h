@@ -48,6 +48,7 @@ struct BatchOptions {
     std::optional<bool> skip;
     std::optional<std::string> pageImages;
     std::optional<int> jobs;
+    int perHost = 4; ///< pages of one host at a time; 0 for no limit
     int timeoutMs = 30000;
     int delayMs = 0;
     int retries = 0; ///< further attempts of a row that failed for a passing reason

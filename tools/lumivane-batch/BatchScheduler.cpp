@@ -60,11 +60,12 @@ void BatchScheduler::pageEnded(int page, PageOutcome outcome)
     if (!busy.loading)
         return;
     busy.loading = false;
-    m_idsLoading.erase(m_idsLoading.find(busy.row.row.id));
+    // A row waiting for its retry keeps its ID and its host's place in the gate.
     if (outcome.transient && retryLater(busy.row)) {
         dispatch();
         return;
     }
+    m_gate.ended(busy.row);
     RowResult result = resultOf(busy.row, outcome.status);
     result.attempts = busy.row.attempts;
     result.millis = outcome.millis;
@@ -125,7 +126,8 @@ void BatchScheduler::dispatch()
         if (++row->attempts == 1 && m_retry.clock)
             row->firstStarted = m_retry.clock();
         *freePage = Busy {std::move(*row), true};
-        m_idsLoading.insert(freePage->row.row.id);
+        if (freePage->row.attempts == 1)
+            m_gate.started(freePage->row);
         m_pages.load(page, freePage->row);
     }
     finishIfIdle();
@@ -143,7 +145,6 @@ bool BatchScheduler::retryLater(PlannedRow& row)
     if (leftMs < 1)
         return false;
     row.timeLimitMs = static_cast<int>(std::min<double>(m_retry.timeoutMs, leftMs));
-    m_idsRetrying.insert(row.row.id);
     m_retrying.push_back({std::move(row), now + backoffMs / 1000.0});
     return true;
 }
@@ -168,29 +169,24 @@ std::optional<PlannedRow> BatchScheduler::dueRetry()
 {
     const double now = m_retrying.empty() ? 0 : m_retry.clock();
     for (auto waiting = m_retrying.begin(); waiting != m_retrying.end(); ++waiting) {
-        if (waiting->due > now || m_idsLoading.count(waiting->row.row.id))
+        if (waiting->due > now)
             continue;
         PlannedRow row = std::move(waiting->row);
         m_retrying.erase(waiting);
-        m_idsRetrying.erase(m_idsRetrying.find(row.row.id));
         return row;
     }
     return std::nullopt;
 }
 
-// The next row that needs a page; rows that end without one are recorded on the way.
+// The next row that needs a page and may start; rows that end without one
+// are recorded on the way.
 std::optional<PlannedRow> BatchScheduler::nextPlanned()
 {
     if (auto retry = dueRetry())
         return retry;
-    if (m_held) {
-        if (m_idsLoading.count(m_held->row.id) || m_idsRetrying.count(m_held->row.id))
-            return std::nullopt;
-        auto row = std::move(m_held);
-        m_held.reset();
+    if (auto row = m_gate.takeReady())
         return row;
-    }
-    while (!m_sourceEnded) {
+    while (!m_sourceEnded && !m_gate.full()) {
         std::optional<ListRow> next;
         try {
             next = m_source.next();
@@ -204,15 +200,17 @@ std::optional<PlannedRow> BatchScheduler::nextPlanned()
         }
         if (!m_planner.inShard(next->index))
             continue;
-        if (auto row = acceptRow(m_planner.plan(std::move(*next))))
+        auto row = acceptRow(m_planner.plan(std::move(*next)));
+        if (!row)
+            continue;
+        if (m_gate.mayStart(*row))
             return row;
-        if (m_held)
-            break;
+        m_gate.wait(std::move(*row));
     }
     return std::nullopt;
 }
 
-// A planned row that needs a page, or nothing when it ended at once or must wait.
+// A planned row that needs a page, or nothing when it ended at once.
 std::optional<PlannedRow> BatchScheduler::acceptRow(PlannedRow row)
 {
     if (row.status == status::skipped) {
@@ -225,11 +223,6 @@ std::optional<PlannedRow> BatchScheduler::acceptRow(PlannedRow row)
         result.error
             = joinNotes("the ID contains \"/\" and cannot name a file in the folder", result.error);
         record(row, std::move(result));
-        return std::nullopt;
-    }
-    // The later row of an ID must write its file after the earlier one.
-    if (m_idsLoading.count(row.row.id) || m_idsRetrying.count(row.row.id)) {
-        m_held = std::move(row);
         return std::nullopt;
     }
     return row;
@@ -265,7 +258,8 @@ void BatchScheduler::finishIfIdle()
         return;
     const bool loading
         = std::any_of(m_busy.begin(), m_busy.end(), [](const Busy& busy) { return busy.loading; });
-    if (loading || (!m_interrupts && (!m_sourceEnded || m_held || !m_retrying.empty())))
+    if (loading
+        || (!m_interrupts && (!m_sourceEnded || m_gate.anyWaiting() || !m_retrying.empty())))
         return;
     if (m_interrupts)
         reportUnstarted();
@@ -278,16 +272,14 @@ void BatchScheduler::finishIfIdle()
 void BatchScheduler::reportUnstarted()
 {
     for (Waiting& waiting : m_retrying) {
+        m_gate.ended(waiting.row);
         RowResult result = resultOf(waiting.row, status::pending);
         result.attempts = waiting.row.attempts;
         record(waiting.row, std::move(result));
     }
     m_retrying.clear();
-    m_idsRetrying.clear();
-    if (m_held) {
-        record(*m_held, resultOf(*m_held, status::pending));
-        m_held.reset();
-    }
+    for (const PlannedRow& row : m_gate.takeWaiting())
+        record(row, resultOf(row, status::pending));
     if (m_sourceEnded)
         return;
     m_sourceEnded = true;
