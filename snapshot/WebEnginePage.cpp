@@ -4,14 +4,16 @@
 
 namespace lumivane {
 
-WebEnginePage::WebEnginePage(bool unattended, QObject* parent)
-    : QWebEnginePage(parent)
+WebEnginePage::WebEnginePage(QWebEngineProfile* profile, bool unattended, QObject* parent)
+    : QWebEnginePage(profile, parent)
     , m_unattended(unattended)
 {
     if (!m_unattended)
         return;
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    // No address of a list or a redirect reaches the desktop's opener.
+    settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     setAudioMuted(true);
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebEnginePage::denyFeature);
 }
