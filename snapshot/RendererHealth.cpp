@@ -25,7 +25,6 @@ RendererHealth::RendererHealth(QWebEnginePage* page)
 void RendererHealth::start()
 {
     m_killReason.clear();
-    m_memoryWatched = false;
     m_probing = false;
     ++m_round;
     m_timer.start();
@@ -40,7 +39,7 @@ void RendererHealth::stop()
 
 bool RendererHealth::memoryWithinLimit()
 {
-    if (m_memoryLimit <= 0 || !m_memoryWatched)
+    if (m_memoryLimit <= 0)
         return true;
     const auto resident = residentBytes(m_page->renderProcessPid());
     if (!resident || *resident <= m_memoryLimit)

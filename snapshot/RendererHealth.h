@@ -27,13 +27,10 @@ public:
     /// 0 for no limit.
     void setMemoryLimit(std::int64_t bytes) { m_memoryLimit = bytes; }
 
-    /// Watches until stop(); a new start() forgets the last kill. Only
-    /// answers are checked until watchMemory(): until the navigation's own
-    /// document arrives, the renderer may still be the previous page's.
+    /// Watches until stop(); a new start() forgets the last kill.
     void start();
-    void watchMemory() { m_memoryWatched = true; }
     void stop();
-    /// Checks the memory now, if watched; kills the renderer when over the limit.
+    /// Checks the memory now; kills the renderer when over the limit.
     bool memoryWithinLimit();
     /// One round-trip: `done(true)` when the renderer answered in time and is
     /// within its memory limit; otherwise it is killed and `done(false)`.
@@ -57,7 +54,6 @@ private:
     QTimer m_timer;
     std::int64_t m_memoryLimit = defaultMemoryLimit;
     std::string m_killReason;
-    bool m_memoryWatched = false;
     bool m_probing = false;
     std::uint64_t m_round = 0;
 };

@@ -251,7 +251,7 @@ void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
             // A navigation the page starts once its document is here may
             // never arrive (a mail link, a download): that document stays.
             // Before, it is a redirect by script on the way to the page.
-            if (m_nav.documentArrived && m_nav.failure.empty()) {
+            if ((m_nav.documentArrived || m_nav.loadFinishedMs) && m_nav.failure.empty()) {
                 m_nav.pageStarted = true;
                 m_nav.decided = false;
                 m_state = State::loading;
@@ -418,8 +418,6 @@ bool WebEngineBrowser::fromThisNavigation(const PageState& state)
 {
     if (state.timeOrigin < m_nav.minOrigin)
         return false;
-    if (!m_nav.documentArrived)
-        m_health->watchMemory();
     m_nav.documentArrived = true;
     m_nav.origin = state.timeOrigin;
     m_lastOrigin = std::max(m_lastOrigin, state.timeOrigin);
