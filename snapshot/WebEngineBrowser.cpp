@@ -11,6 +11,7 @@
 #include "ui/QtText.h"
 
 #include <QDateTime>
+#include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -75,9 +76,11 @@ WebEngineBrowser::~WebEngineBrowser()
 
 // A page whose renderer died is replaced before its next navigation: the
 // view's surface of the dead renderer is not trusted to show the next page.
-// An unattended browser takes a new page with a profile of its own, kept in
-// memory only, for every navigation: no cookie, storage or cache of one row
-// reaches the next.
+// An unattended page has a profile of its own, kept in memory only, so pages
+// of other browsers share nothing with it; its cookies go at the end of each
+// navigation, and a document that kept data in storage leaves a page and
+// profile that the next navigation replaces (a new page costs about half a
+// second, so only then).
 void WebEngineBrowser::attachPage()
 {
     WebEnginePage* old = m_page;
@@ -94,6 +97,10 @@ void WebEngineBrowser::attachPage()
     if (scripts.find(probe.name()).isEmpty())
         scripts.insert(probe);
     m_page = new WebEnginePage(profile, m_unattended, m_view);
+    m_cookiesSet = false;
+    if (m_unattended)
+        connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, m_page,
+            [this] { m_cookiesSet = true; });
     m_health = new RendererHealth(m_page);
     m_health->setMemoryLimit(m_memoryLimit);
     m_pageSpoiled = false;
@@ -144,7 +151,7 @@ void WebEngineBrowser::Navigate(const std::string& url)
         m_page->load(target);
         return;
     }
-    if (m_pageSpoiled || m_unattended)
+    if (m_pageSpoiled || (m_unattended && m_nav.storedData))
         attachPage();
     beginNavigation(target);
     if (script) {
@@ -424,6 +431,7 @@ bool WebEngineBrowser::fromThisNavigation(const PageState& state)
     m_nav.url = state.url;
     m_nav.title = state.title;
     m_nav.waitedFor = state.reason;
+    m_nav.storedData = m_nav.storedData || state.storedData;
     return true;
 }
 
@@ -549,6 +557,12 @@ void WebEngineBrowser::probeAnswered(std::uint64_t navigation, const PageState& 
         step();
 }
 
+void WebEngineBrowser::forgetCookies()
+{
+    if (std::exchange(m_cookiesSet, false))
+        m_page->profile()->cookieStore()->deleteAllCookies();
+}
+
 void WebEngineBrowser::complete()
 {
     m_tick.stop();
@@ -561,6 +575,7 @@ void WebEngineBrowser::complete()
         m_nav.settledBy = "idle";
     m_nav.decided = true;
     m_state = State::complete;
+    forgetCookies();
     emit completed();
 }
 
@@ -575,6 +590,7 @@ void WebEngineBrowser::fail(const std::string& reason)
     m_nav.decided = true;
     m_hasDocument = true;
     m_state = State::complete;
+    forgetCookies();
     notify(&WebBrowserListener::NavigateError);
     emit completed();
 }
