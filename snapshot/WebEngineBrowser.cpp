@@ -231,10 +231,11 @@ std::string WebEngineBrowser::finalUrl() const
 
 void WebEngineBrowser::beginNavigation(const QUrl& target)
 {
-    // Documents are told apart by when their navigation began. The engine's
-    // clock and ours may differ by a little; a document any earlier
-    // navigation has seen is never this one's.
-    constexpr double clockSlackMs = 50;
+    // Documents are told apart by when their navigation began: a document
+    // any earlier navigation has seen is never this one's. The engine's clock
+    // runs up to a tenth of a second behind ours (measured), so the wall
+    // clock only rules out documents well older than this navigation.
+    constexpr double clockSlackMs = 1000;
     m_nav = Navigation {};
     m_nav.id = ++m_navigations;
     m_nav.target = target;
