@@ -1,5 +1,4 @@
 #include "tools/lumivane-batch/ThumbnailPrint.h"
-#include "tools/lumivane-batch/SiteTitle.h"
 
 #include "snapshot/Bitmap32.h"
 
@@ -50,25 +49,6 @@ TEST(ThumbnailPrint, HashTextHasSixteenDigitsAndReadsBack)
     EXPECT_EQ(parseHash("fedcba9876543210"), 0xFEDCBA9876543210);
     for (const char* bad : {"", "123", "fedcba98765432100", "fedcba987654321g", "+edcba9876543210"})
         EXPECT_FALSE(parseHash(bad)) << bad;
-}
-
-TEST(SiteTitle, TheEnginesNameForAPageWithoutTitleIsDropped)
-{
-    const struct {
-        const char* title;
-        const char* url;
-        const char* kept;
-    } cases[] = {
-        {"127.0.0.1:8080/page", "http://127.0.0.1:8080/page", ""},
-        {"example.com", "http://example.com/", ""},
-        {"https://example.com/a", "https://example.com/a", ""},
-        {"nt.html", "file:///tmp/site/nt.html", ""},
-        {"News of the day", "http://example.com/", "News of the day"},
-        {"example.com/other", "http://example.com/page", "example.com/other"},
-        {"", "http://example.com/", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(siteTitle(c.title, c.url), c.kept) << c.title;
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "tools/lumivane-batch/RetryRule.h"
 #include "tools/lumivane-batch/RowOutput.h"
 #include "tools/lumivane-batch/SignalWatcher.h"
-#include "tools/lumivane-batch/SiteTitle.h"
 #include "urllist/UrlRow.h"
 
 #include <cstdio>
@@ -70,7 +69,6 @@ void BatchPage::load(const PlannedRow& row)
     m_timedOut = false;
     m_captureMillis.reset();
     m_readyMillis.reset();
-    m_loadMillis.reset();
     m_writeMillis.reset();
     m_thumbnail.reset();
     ++m_rowCount;
@@ -99,21 +97,6 @@ void BatchPage::abandon()
             return;
         stopInterrupted();
     });
-}
-
-void BatchPage::BeforeNavigate2()
-{
-    // A page that goes on to another address during the delay is captured
-    // once that one is ready.
-    if (m_loading && m_delay.isActive())
-        m_delay.stop();
-}
-
-// The main document's load ends again after each redirect; the last one counts.
-void BatchPage::DocumentComplete()
-{
-    if (m_loading && !m_ending)
-        m_loadMillis = m_clock.elapsed();
 }
 
 void BatchPage::pageCompleted()
@@ -152,6 +135,8 @@ void BatchPage::stopInterrupted()
 
 void BatchPage::capture()
 {
+    // A page that went on to another address during the delay is captured
+    // once that one is ready: its completion starts the delay again.
     if (!m_loading || m_ending || m_host->browser().ReadyState() != WebBrowser::readyStateComplete)
         return;
     try {
@@ -188,17 +173,14 @@ PageFacts BatchPage::pageFacts() const
     PageFacts facts;
     if (browser.httpStatus() != 0)
         facts.httpStatus = browser.httpStatus();
-    facts.finalUrl = browser.LocationURL();
-    // A page that got no answer shows the engine's error page, whose title is
-    // not the site's; without a title element the engine names the page by
-    // its address.
-    const bool noAnswer = !browser.failureReason().empty() && !facts.httpStatus;
-    if (!noAnswer)
-        facts.title = siteTitle(browser.title(), facts.finalUrl);
+    facts.finalUrl = browser.finalUrl();
+    facts.title = browser.title();
     facts.captureMillis = m_captureMillis;
-    facts.loadMillis = m_loadMillis;
-    if (m_loadMillis && m_captureMillis)
-        facts.settleMillis = *m_captureMillis - *m_loadMillis;
+    if (const auto loaded = browser.loadFinishedMillis())
+        facts.loadMillis = *loaded;
+    if (facts.loadMillis && m_captureMillis)
+        facts.settleMillis = *m_captureMillis - *facts.loadMillis;
+    facts.settledBy = browser.settledBy();
     facts.writeMillis = m_writeMillis;
     facts.thumbnail = m_thumbnail;
     return facts;

@@ -51,9 +51,6 @@ public:
     bool loading() const { return m_loading; }
 
 private:
-    void BeforeNavigate2() override;
-    void DocumentComplete() override;
-
     void makeBrowser();
     void replaceBrowser();
     void pageCompleted();
@@ -83,7 +80,6 @@ private:
     bool m_timedOut = false;
     std::optional<long long> m_captureMillis;
     std::optional<long long> m_readyMillis; ///< the renderer said the page was ready
-    std::optional<long long> m_loadMillis;
     std::optional<long long> m_writeMillis;
     std::optional<ThumbnailPrint> m_thumbnail;
 };
