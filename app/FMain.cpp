@@ -15,6 +15,7 @@
 #include "platform/ProgramFolder.h"
 #include "snapshot/SnapshotHost.h"
 #include "snapshot/SnapshotRun.h"
+#include "snapshot/ThumbnailFile.h"
 #include "snapshot/WebEngineBrowser.h"
 #include "ui/ExceptionReporting.h"
 #include "ui/GifControl.h"
@@ -70,7 +71,7 @@ TfrmMain::TfrmMain(
     , m_btnStop(button(this, "btnStop", "Stop"))
     , m_settingsPanel(named(new SettingsPanelWidget(m_settings, this), "panSettings"))
     , m_bsSkinPageControl1(named(new QTabWidget(this), "bsSkinPageControl1"))
-    , m_lvwItems(new UrlListView(m_list, this))
+    , m_lvwItems(new UrlListView(m_list, thumbnailSource(), this))
     , m_btnSelectAll(button(this, "btnSelectAll", "Select All"))
     , m_btnClearSelection(button(this, "btnClearSelection", "Clear Selection"))
     , m_btnDeleteSelected(button(this, "btnDeleteSelected", "Delete Selected"))
@@ -295,6 +296,14 @@ void TfrmMain::buildSnapshotEngine()
         nullptr);
     m_settingsPanel->onBrowserSizeChanged
         = [this](int width, int height) { m_run->setBrowserSize(width, height); };
+}
+
+RowToolTips::Source TfrmMain::thumbnailSource() const
+{
+    return {[this](const UrlRow& row) {
+                return thumbnailFileName(m_settings.folder(), row.id, m_settings.ext());
+            },
+        [this] { return QSize(m_settings.thumbX(), m_settings.thumbY()); }};
 }
 
 void TfrmMain::UpdateCounters()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RowToolTips.h"
 #include "app/SettingsPanel.h"
 #include "brand/BrandChoices.h"
 #include "brand/BrandProfile.h"
@@ -145,6 +146,7 @@ private:
     QWidget* buildLinkStrip();
     void connectHandlers();
     void buildSnapshotEngine();
+    RowToolTips::Source thumbnailSource() const;
 
     std::string m_programFolder;
     std::unique_ptr<MessageDialog> m_msgMain;
