@@ -2,6 +2,7 @@
 
 #include "app/BannerCentring.h"
 #include "app/MainControls.h"
+#include "app/RowActions.h"
 #include "app/SettingsLocation.h"
 #include "app/SettingsPanelWidget.h"
 #include "app/StatusBarWidget.h"
@@ -13,6 +14,7 @@
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "snapshot/BatchRunner.h"
 #include "snapshot/SnapshotHost.h"
 #include "snapshot/SnapshotRun.h"
 #include "snapshot/ThumbnailFile.h"
@@ -87,6 +89,7 @@ TfrmMain::TfrmMain(
 {
     buildWindow();
     buildSnapshotEngine();
+    buildRowActions();
     const auto news = [this]() -> std::vector<std::string>& { return newsList(); };
     m_online = std::make_unique<OnlineCommands>(
         OnlineCommands::MainWindow {this, m_btnNews, *m_msgMain, m_programFolder, m_brand, news});
@@ -296,6 +299,22 @@ void TfrmMain::buildSnapshotEngine()
         nullptr);
     m_settingsPanel->onBrowserSizeChanged
         = [this](int width, int height) { m_run->setBrowserSize(width, height); };
+}
+
+void TfrmMain::buildRowActions()
+{
+    const auto showInBrowser = [this](const std::string& url) {
+        m_bsSkinPageControl1->setCurrentWidget(m_stsBrowserPage);
+        m_browserPage->showPage(url);
+    };
+    m_rowActions = new RowActions(RowActions::Window {m_list, m_settings, m_lvwItems,
+        [this] { UpdateCounters(); }, [this] { return runGoing(); }, showInBrowser});
+}
+
+bool TfrmMain::runGoing() const
+{
+    const auto& runner = m_run->runner();
+    return !runner.stopFlag() && (m_Timer2->isActive() || runner.currentRow() != -1);
 }
 
 RowToolTips::Source TfrmMain::thumbnailSource() const

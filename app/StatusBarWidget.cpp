@@ -14,6 +14,7 @@ QLabel* makePanel(QWidget* parent, const char* name, const char* caption)
 {
     auto* panel = new QLabel(QString::fromLatin1(caption), parent);
     panel->setObjectName(QString::fromLatin1(name));
+    panel->setTextFormat(Qt::PlainText);
     panel->setFixedWidth(95);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     return panel;

@@ -100,6 +100,12 @@ std::string BrowserPage::address() const
     return fromQt(edtAddress->text());
 }
 
+void BrowserPage::showPage(const std::string& url)
+{
+    edtAddress->setText(toQt(url));
+    navigateToAddress();
+}
+
 WebBrowser& BrowserPage::browser() const
 {
     return *m_browser;
