@@ -142,6 +142,7 @@ private:
     void FormShow();
     void FormClose();
     void buildWindow();
+    void orderTabs();
     void buildWelcomePage();
     void buildMainPage();
     QWidget* buildTopBar();

@@ -35,6 +35,7 @@ StatusBarWidget::StatusBarWidget(QWidget* parent)
     MainGauge->setRange(0, 100);
     MainGauge->setValue(0);
     MainGauge->setTextVisible(false);
+    MainGauge->setAccessibleName(QStringLiteral("Page load"));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

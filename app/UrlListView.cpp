@@ -158,6 +158,11 @@ UrlListView::UrlListView(UrlList& list, RowToolTips::Source toolTips, QWidget* p
     , m_model(new UrlListModel(list, this, &m_toolTips))
 {
     setObjectName(QStringLiteral("lvwItems"));
+    setAccessibleName(QStringLiteral("URL List"));
+    setAccessibleDescription(
+        QStringLiteral("Rows to capture with their number, ID, URL and "
+                       "status; a row's tool tip shows its thumbnail or why "
+                       "it failed, its context menu what can be done with it"));
     setModel(m_model);
     setShowGrid(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
