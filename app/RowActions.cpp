@@ -1,7 +1,7 @@
 #include "app/RowActions.h"
 
-#include "app/SettingsPanel.h"
 #include "app/UrlListView.h"
+#include "settings/SettingsPanel.h"
 #include "snapshot/ThumbnailFile.h"
 #include "ui/ExceptionReporting.h"
 #include "ui/QtText.h"

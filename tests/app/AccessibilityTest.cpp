@@ -1,3 +1,4 @@
+#include "app/BrowserPage.h"
 #include "app/FMain.h"
 #include "app/StatusBarWidget.h"
 #include "app/UrlListView.h"
@@ -5,7 +6,6 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitFor.h"
 #include "ui/LinkLabel.h"
-#include "urllist/BrowserPage.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,4 +1,5 @@
 #include "app/RowActions.h"
+#include "app/BrowserPage.h"
 #include "app/FMain.h"
 #include "app/StatusBarWidget.h"
 #include "app/UrlListView.h"
@@ -7,7 +8,6 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitFor.h"
 #include "ui/UrlOpener.h"
-#include "urllist/BrowserPage.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // lumivane-batch: thumbnails of a URL list without a window, several pages at a time.
-#include "app/SettingsLocation.h"
 #include "brand/ProgramVersion.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "settings/SettingsLocation.h"
 #include "tools/lumivane-batch/BatchFiles.h"
 #include "tools/lumivane-batch/BatchOptions.h"
 #include "tools/lumivane-batch/BatchPagePool.h"
