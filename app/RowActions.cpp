@@ -42,12 +42,7 @@ RowActions::RowActions(Window window)
     const auto guard = [this](void (RowActions::*action)()) {
         return [this, action] { guarded([this, action] { (this->*action)(); }); };
     };
-    connect(actOpenThumbnail, &QAction::triggered, this, [this] {
-        guarded([this] {
-            if (const auto row = menuRow())
-                openThumbnail(*row);
-        });
-    });
+    connect(actOpenThumbnail, &QAction::triggered, this, guard(&RowActions::openMenuThumbnail));
     connect(actOpenFolder, &QAction::triggered, this, guard(&RowActions::openFolder));
     connect(actShowInBrowser, &QAction::triggered, this, guard(&RowActions::showInBrowser));
     connect(actCopyUrl, &QAction::triggered, this, guard(&RowActions::copyUrls));
@@ -105,6 +100,12 @@ void RowActions::openThumbnail(std::size_t row)
     const auto path
         = thumbnailFileName(settings.folder(), m_window.list.row(row).id, settings.ext());
     openInFolder(fileUrlOf(path), settings.folder(), m_launch);
+}
+
+void RowActions::openMenuThumbnail()
+{
+    if (const auto row = menuRow())
+        openThumbnail(*row);
 }
 
 void RowActions::openFolder()

@@ -57,6 +57,7 @@ private:
     void showMenu(const QPoint& position);
     void rowDoubleClicked(const QModelIndex& index);
     void openThumbnail(std::size_t row);
+    void openMenuThumbnail();
     void openFolder();
     void showInBrowser();
     void copyUrls();
