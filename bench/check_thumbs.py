@@ -15,28 +15,43 @@ ROWS_OUT is given, writes "row distance verdict" lines.
 late content differs in size from page to page, a capture taken early is told from another
 page by the part that every state of the page shares.
 """
+import os
+import re
 import sys
 from PIL import Image, ImageChops, ImageStat
 
+# The blank rule is lumivane-batch's own (its reports' "blank" field): read its threshold there.
+RULE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "lumivane-batch",
+                    "ThumbnailPrint.h")
+with open(RULE) as rule:
+    BLANK_DEVIATION = float(re.search(r"blankDeviation = ([0-9.]+);", rule.read()).group(1))
+
 
 def load(pairs_file):
+    """Each row's thumbnail as read, and shrunk to 40x30 for comparing."""
     pictures = {}
     with open(pairs_file) as pairs:
         for line in pairs:
             row, _, path = line.rstrip("\n").partition("\t")
             try:
-                pictures[row] = Image.open(path).convert("RGB").resize((40, 30), Image.BOX)
+                picture = Image.open(path).convert("RGB")
+                pictures[row] = (picture, picture.resize((40, 30), Image.BOX))
             except (OSError, ValueError):
                 pass
     return pictures
 
 
-def blank(picture):
-    return max(ImageStat.Stat(picture).stddev) < 2.0
+def blank(pictures):
+    """Every colour channel's standard deviation over all pixels below the threshold."""
+    return max(ImageStat.Stat(pictures[0]).stddev) < BLANK_DEVIATION
+
+
+def pixel_distance(a, b):
+    return sum(ImageStat.Stat(ImageChops.difference(a, b)).mean)
 
 
 def distance(a, b):
-    return sum(ImageStat.Stat(ImageChops.difference(a, b)).mean)
+    return pixel_distance(a[1], b[1])
 
 
 def closer_exists(picture, own, references):
@@ -45,13 +60,16 @@ def closer_exists(picture, own, references):
     pixels."""
     means = ImageStat.Stat(picture).mean
     for other, other_means in references:
-        if sum(abs(a - b) for a, b in zip(means, other_means)) < own and distance(picture, other) < own:
+        if (sum(abs(a - b) for a, b in zip(means, other_means)) < own
+                and pixel_distance(picture, other) < own):
             return True
     return False
 
 
-def top(picture, fraction):
-    return picture.crop((0, 0, picture.width, max(1, round(picture.height * fraction))))
+def top(pictures, fraction):
+    """The top fraction of a row's shrunk thumbnail."""
+    small = pictures[1]
+    return small.crop((0, 0, small.width, max(1, round(small.height * fraction))))
 
 
 SETTLED_TOLERANCE = 6.0
@@ -89,7 +107,7 @@ def main():
             continue
         compared += 1
         part = top(picture, band)
-        own_part = distance(part, bands[row][0])
+        own_part = pixel_distance(part, bands[row][0])
         if closer_exists(part, own_part, (bands[key] for key in bands if key != row)):
             wrong += 1
             verdicts.append(f"{row} {own:.2f} wrong")
