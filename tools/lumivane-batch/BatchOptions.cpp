@@ -252,7 +252,8 @@ Makes a thumbnail of every page of a URL list, without a window.
   --page-images DIR       also write each full-size page image as a 32-bit BMP named <ID>.bmp
   --jobs N                pages loaded in parallel; default: adapts, starting at two per core and
                           adding pages while cores idle and memory allows, fewer when it is short
-  --timeout SEC           per-page limit from navigation to capture (default 30); over it is "Error"
+  --timeout SEC           per-page limit from navigation to capture (default: Timeout from
+                          config.ini, else 30); over it is "Error"
   --delay MS              extra wait after the page is ready, before capture (default 0)
   --memory-limit MIB      a page whose renderer holds more memory is ended "Error" (default 1024,
                           0 for no limit)

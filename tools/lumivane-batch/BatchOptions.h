@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "settings/SettingsPanel.h"
 #include "urllist/UrlListFormat.h"
 
 #include <optional>
@@ -48,7 +49,7 @@ struct BatchOptions {
     std::optional<bool> skip;
     std::optional<std::string> pageImages;
     std::optional<int> jobs;
-    int timeoutMs = 30000;
+    std::optional<int> timeoutMs;
     int delayMs = 0;
     int memoryLimitMiB = 1024; ///< renderer resident memory per page; 0 for no limit
     std::optional<std::string> report;
@@ -61,7 +62,7 @@ struct BatchOptions {
 };
 
 inline constexpr int maxJobs = 64;
-inline constexpr int maxTimeoutSeconds = 86400;
+inline constexpr int maxTimeoutSeconds = maxRowTimeoutSeconds;
 inline constexpr int maxDelayMs = 600000;
 inline constexpr int maxMemoryLimitMiB = 1024 * 1024;
 inline constexpr int maxShards = 1000000;
