@@ -3,10 +3,10 @@
 #include "platform/Error.h"
 #include "platform/ProgramFolder.h"
 #include "snapshot/SaveSnapshot.h"
+#include "snapshot/ThumbnailWriter.h"
 #include "snapshot/WebBrowser.h"
 #include "tools/lumivane-batch/BatchSettings.h"
 #include "tools/lumivane-batch/RowPlanner.h"
-#include "tools/lumivane-batch/ThumbnailFormats.h"
 
 namespace lumivane::batch {
 
@@ -19,7 +19,7 @@ void writeRowOutput(WebBrowser& browser, const BatchSettings& settings, const Pl
     SnapshotOutput output;
     output.writeThumbnail
         = [quality = settings.quality](const std::string& file, const Bitmap32& thumbnail) {
-              writeBatchThumbnail(file, thumbnail, quality);
+              writeThumbnail(file, thumbnail, quality);
           };
     if (!settings.pageImages.empty())
         output.pageImageFile = joinPath(settings.pageImages, row.row.id + ".bmp");
