@@ -170,8 +170,9 @@ void BatchRunner::endTimedOutRow(std::uint64_t generation)
         "timed out after " + std::to_string(m_ports.settings.rowTimeoutSeconds())
             + " s while loading");
     UpdateCounters();
+    // The next tick, as for a row without a page, loads the next row once the stop has settled.
     if (generation == m_generation)
-        loadNextRow(generation);
+        m_ports.timer.setEnabled(true);
 }
 
 void BatchRunner::loadNextRow(std::uint64_t generation)

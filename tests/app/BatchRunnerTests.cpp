@@ -505,6 +505,9 @@ TEST_F(BatchRunnerTest, ARowStillLoadingAtItsTimeLimitEndsInErrorAndTheRunGoesOn
     EXPECT_EQ(rig.browser.stops, 1) << "the abandoned page stops loading";
     EXPECT_EQ(rig.panels.errors, "Errors: 1");
     EXPECT_EQ(rig.pages.active, InnerPages::urlListPage);
+    EXPECT_TRUE(rig.timer.on);
+    EXPECT_EQ(rig.browser.navigations.size(), 1u);
+    rig.runner.Tick(); // the next row loads once the stop has settled
     EXPECT_EQ(
         rig.browser.navigations, (std::vector<std::string> {"http://endless/", "http://next/"}));
     EXPECT_TRUE(rig.timer.on);
@@ -519,6 +522,19 @@ TEST_F(BatchRunnerTest, ARowStillLoadingAtItsTimeLimitEndsInErrorAndTheRunGoesOn
     EXPECT_EQ(rig.statusOf(1), status::success);
     EXPECT_EQ(rig.captures, std::vector<std::string> {rig.fileOf("next")});
     EXPECT_FALSE(rig.timer.on);
+}
+
+TEST_F(BatchRunnerTest, ALastRowAtItsTimeLimitStopsItsPage)
+{
+    rig.addRows({{"endless", true}});
+    rig.runner.Start();
+    rig.now += std::chrono::seconds(30);
+    rig.runner.Tick();
+    EXPECT_EQ(rig.browser.stops, 1);
+    rig.runner.Tick();
+    EXPECT_EQ(rig.statusOf(0), status::error);
+    EXPECT_EQ(rig.browser.navigations.size(), 1u);
+    EXPECT_FALSE(rig.timer.on) << "the run is over";
 }
 
 TEST_F(BatchRunnerTest, APageCompleteAtTheLimitIsCapturedAndAStoppedRunHasNoLimit)

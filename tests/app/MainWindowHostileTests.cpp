@@ -92,7 +92,7 @@ TEST(MainWindowHostile, AnEndlessDocumentEndsInErrorAtTheTimeLimitAndTheNextRowI
     EXPECT_EQ(list.row(0).status, status::success);
     EXPECT_EQ(list.row(1).status, status::error);
     EXPECT_EQ(list.row(1).reason, "timed out after 15 s while loading");
-    ASSERT_EQ(list.row(2).status, status::success);
+    ASSERT_EQ(list.row(2).status, status::success) << list.row(2).reason;
     QImage image(toQt(out.file("row2.jpg")), "JPEG");
     ASSERT_EQ(image.size(), QSize(200, 150));
     EXPECT_GT(qGreen(image.pixel(100, 120)), 200);
