@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <chrono>
+
 namespace lumivane {
 
 namespace {
@@ -76,6 +78,7 @@ public:
     std::string folder() const override { return m_settings.folder(); }
     bool skip() const override { return m_settings.skip(); }
     std::string ext() const override { return m_settings.ext(); }
+    int rowTimeoutSeconds() const override { return m_settings.rowTimeoutSeconds(); }
 
 private:
     const SettingsPanel& m_settings;
@@ -115,7 +118,8 @@ SnapshotRun::SnapshotRun(Controls controls, QObject* parent)
         browser, m_adapters->timer, m_adapters->gauge, m_adapters->pages, controls.panels,
         controls.messages, [] { QApplication::processEvents(); },
         [&browser, &settings](
-            const std::string& fileName) { SaveSnapshot(browser, sizesOf(settings), fileName); }});
+            const std::string& fileName) { SaveSnapshot(browser, sizesOf(settings), fileName); },
+        std::chrono::steady_clock::now});
     browser.setListener(m_runner.get());
     controls.browserBox->setWidget(new SnapshotMirror(m_host->view(), controls.browserBox));
     setBrowserSize(settings.browserX(), settings.browserY());

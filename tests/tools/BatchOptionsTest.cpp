@@ -51,7 +51,7 @@ TEST(BatchOptions, DefaultsLeaveSettingsToTheConfigFile)
         || options.skip || options.linkType || options.jobs);
     EXPECT_EQ(options.ext, "jpg");
     EXPECT_EQ(options.quality, 90);
-    EXPECT_EQ(options.timeoutMs, 30000);
+    EXPECT_FALSE(options.timeoutMs);
     EXPECT_EQ(options.shard.count, 1);
     EXPECT_EQ(parseBatchOptions({"--", "--odd-name"}).listFile, "--odd-name");
 }
@@ -145,6 +145,16 @@ TEST_F(BatchSettingsTest, WithoutConfigTheDesktopDefaultsApply)
     EXPECT_TRUE(settings.skip);
     EXPECT_EQ(settings.linkType, 0);
     EXPECT_EQ(settings.ext, "jpg");
+    EXPECT_EQ(settings.timeoutMs, 30000);
+}
+
+TEST_F(BatchSettingsTest, TheTimeoutIsTheDesktopsUnlessTheOptionIsGiven)
+{
+    writeConfig("Timeout=12\r\n");
+    EXPECT_EQ(resolve({"--folder", "o", "l"}).timeoutMs, 12000);
+    EXPECT_EQ(resolve({"--folder", "o", "--timeout", "2.5", "l"}).timeoutMs, 2500);
+    writeConfig("Timeout=0\r\n");
+    EXPECT_EQ(resolve({"--folder", "o", "l"}).timeoutMs, 30000);
 }
 
 TEST_F(BatchSettingsTest, ConfigValuesApplyUnlessAnOptionIsGiven)

@@ -267,7 +267,8 @@ of different lists and names any shard whose report is missing.
                           cores idle and memory allows, fewer when it is short
   --per-host N            at most N pages of one host at a time (default 4, 0 for no limit);
                           rows of other hosts go first meanwhile
-  --timeout SEC           per-page limit from navigation to capture (default 30); over it is "Error"
+  --timeout SEC           per-page limit from navigation to capture (default: Timeout from
+                          config.ini, else 30); over it is "Error"
   --delay MS              extra wait after the page is ready, before capture (default 0)
   --retries N             try a row again up to N times (default 0) when it failed for a passing
                           reason (connection refused, reset or closed, its time limit, HTTP 429,

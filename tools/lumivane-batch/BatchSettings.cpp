@@ -100,6 +100,7 @@ BatchSettings resolveSettings(const BatchOptions& options, const IniFile& config
     settings.linkType = panel.linkType();
     settings.ext = panel.ext();
     settings.quality = options.quality;
+    settings.timeoutMs = options.timeoutMs.value_or(panel.rowTimeoutSeconds() * 1000);
     settings.pageImages = options.pageImages.value_or("");
 
     if (settings.folder.empty())

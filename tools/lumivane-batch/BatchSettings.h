@@ -26,6 +26,7 @@ struct BatchSettings {
     int linkType = 0;
     std::string ext;
     int quality = 90; ///< for jpg and webp
+    int timeoutMs = 0; ///< per page, from navigation to capture
     std::string pageImages; ///< empty: no page images
     /// Notes for the user, such as a thumbnail height the aspect formula replaced.
     std::vector<std::string> notes;

@@ -55,7 +55,7 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
     int exitCode = exitAllDone;
     {
         SignalWatcher watcher;
-        const BatchPage::Limits limits {run.options.timeoutMs, run.options.delayMs,
+        const BatchPage::Limits limits {run.settings.timeoutMs, run.options.delayMs,
             static_cast<std::int64_t>(run.options.memoryLimitMiB) * 1024 * 1024};
         BatchPagePool pages(run.options.jobs, run.settings, limits);
         BatchScheduler scheduler(source, planner, pages, report, progress,
