@@ -36,7 +36,7 @@ struct Run {
 
 int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName)
 {
-    HeadlessEnvironment environment;
+    HeadlessEnvironment environment({});
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};
     LumivaneApplication app(qtArgc, qtArgv);
