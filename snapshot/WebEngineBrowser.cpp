@@ -1,6 +1,7 @@
 #include "snapshot/WebEngineBrowser.h"
 
 #include "platform/Error.h"
+#include "snapshot/CaptureProfile.h"
 #include "snapshot/LoadInfo.h"
 #include "snapshot/PageProbe.h"
 #include "snapshot/PaintWatcher.h"
@@ -20,10 +21,11 @@
 
 namespace lumivane {
 
-WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
+WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended, CaptureProfile* capture)
     : QObject(view)
     , m_view(view)
     , m_unattended(unattended)
+    , m_capture(capture)
     , m_memoryLimit(unattended ? RendererHealth::defaultMemoryLimit : 0)
     , m_document(std::make_unique<ViewDocument>(view))
 {
@@ -63,7 +65,9 @@ void WebEngineBrowser::attachPage()
         m_health->stop();
         m_health->disconnect(this);
     }
-    m_page = new WebEnginePage(m_unattended, m_view);
+    m_page = new WebEnginePage(m_unattended, m_view, m_capture ? m_capture->profile() : nullptr);
+    if (m_capture)
+        m_capture->preparePage(*m_page);
     m_health = new RendererHealth(m_page);
     m_health->setMemoryLimit(m_memoryLimit);
     m_pageSpoiled = false;

@@ -1,11 +1,12 @@
 #include "snapshot/WebEnginePage.h"
 
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
 namespace lumivane {
 
-WebEnginePage::WebEnginePage(bool unattended, QObject* parent)
-    : QWebEnginePage(parent)
+WebEnginePage::WebEnginePage(bool unattended, QObject* parent, QWebEngineProfile* profile)
+    : QWebEnginePage(profile ? profile : QWebEngineProfile::defaultProfile(), parent)
     , m_unattended(unattended)
 {
     if (!m_unattended)

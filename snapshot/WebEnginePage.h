@@ -13,7 +13,8 @@ namespace lumivane {
 class WebEnginePage : public QWebEnginePage {
     Q_OBJECT
 public:
-    WebEnginePage(bool unattended, QObject* parent);
+    /// `profile` null: the default profile.
+    WebEnginePage(bool unattended, QObject* parent, QWebEngineProfile* profile = nullptr);
 
     /// Told of each navigation request; the flag is false for a frame's.
     void setNavigationObserver(std::function<void(bool mainFrame)> observer);

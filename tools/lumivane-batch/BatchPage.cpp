@@ -24,9 +24,11 @@ std::string secondsText(int ms)
 
 } // namespace
 
-BatchPage::BatchPage(const BatchSettings& settings, Limits limits, EndHandler ended)
+BatchPage::BatchPage(
+    const BatchSettings& settings, Limits limits, CaptureProfile& capture, EndHandler ended)
     : m_settings(settings)
     , m_limits(limits)
+    , m_capture(capture)
     , m_ended(std::move(ended))
 {
     m_timeout.setSingleShot(true);
@@ -40,7 +42,7 @@ BatchPage::~BatchPage() = default;
 
 void BatchPage::makeBrowser()
 {
-    m_host = std::make_unique<SnapshotHost>();
+    m_host = std::make_unique<SnapshotHost>(nullptr, &m_capture);
     m_host->setBrowserSize(m_settings.browserWidth, m_settings.browserHeight);
     WebEngineBrowser& browser = m_host->browser();
     browser.setListener(this);

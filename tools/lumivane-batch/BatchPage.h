@@ -13,8 +13,9 @@
 #include <optional>
 
 namespace lumivane {
+class CaptureProfile;
 class SnapshotHost;
-}
+} // namespace lumivane
 
 namespace lumivane::batch {
 
@@ -37,7 +38,9 @@ public:
         std::int64_t memoryBytes = 0; ///< renderer resident memory; 0 for none
     };
 
-    BatchPage(const BatchSettings& settings, Limits limits, EndHandler ended);
+    /// `capture` is the profile of the run's pages and outlives them.
+    BatchPage(
+        const BatchSettings& settings, Limits limits, CaptureProfile& capture, EndHandler ended);
     ~BatchPage() override;
 
     void load(const PlannedRow& row);
@@ -63,6 +66,7 @@ private:
 
     const BatchSettings& m_settings;
     Limits m_limits;
+    CaptureProfile& m_capture;
     EndHandler m_ended;
     std::unique_ptr<SnapshotHost> m_host;
     QTimer m_timeout;

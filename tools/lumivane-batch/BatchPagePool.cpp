@@ -7,9 +7,10 @@
 namespace lumivane::batch {
 
 BatchPagePool::BatchPagePool(std::optional<int> fixedJobs, int cores, const BatchSettings& settings,
-    BatchPage::Limits limits)
+    BatchPage::Limits limits, CaptureProfile& capture)
     : m_settings(settings)
     , m_limits(limits)
+    , m_capture(capture)
 {
     if (fixedJobs) {
         resize(*fixedJobs);
@@ -59,7 +60,7 @@ void BatchPagePool::resize(int pages)
         auto& page = m_pages[i];
         if (i < static_cast<std::size_t>(pages) && !page) {
             const int index = static_cast<int>(i);
-            page = std::make_unique<BatchPage>(m_settings, m_limits,
+            page = std::make_unique<BatchPage>(m_settings, m_limits, m_capture,
                 [this, index](PageOutcome outcome) { pageEnded(index, std::move(outcome)); });
         } else if (i >= static_cast<std::size_t>(pages) && page && !page->loading()) {
             page.release()->deleteLater();

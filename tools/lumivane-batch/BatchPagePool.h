@@ -10,6 +10,10 @@
 #include <optional>
 #include <vector>
 
+namespace lumivane {
+class CaptureProfile;
+}
+
 namespace lumivane::batch {
 
 struct BatchSettings;
@@ -23,7 +27,7 @@ public:
 
     /// `fixedJobs` empty: the governor decides, starting from `cores`.
     BatchPagePool(std::optional<int> fixedJobs, int cores, const BatchSettings& settings,
-        BatchPage::Limits limits);
+        BatchPage::Limits limits, CaptureProfile& capture);
     ~BatchPagePool() override;
 
     /// Where the pages' outcomes go; set before the first load.
@@ -40,6 +44,7 @@ private:
 
     const BatchSettings& m_settings;
     BatchPage::Limits m_limits;
+    CaptureProfile& m_capture;
     std::vector<std::unique_ptr<BatchPage>> m_pages;
     int m_active = 0;
     std::optional<JobGovernor> m_governor;

@@ -3,6 +3,7 @@
 #include "brand/ProgramVersion.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "snapshot/CaptureProfile.h"
 #include "tools/lumivane-batch/BatchFiles.h"
 #include "tools/lumivane-batch/BatchOptions.h"
 #include "tools/lumivane-batch/BatchPagePool.h"
@@ -36,7 +37,7 @@ struct Run {
 
 int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName)
 {
-    HeadlessEnvironment environment({});
+    HeadlessEnvironment environment(captureSwitches(run.settings.capture));
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};
     LumivaneApplication app(qtArgc, qtArgv);
@@ -50,6 +51,8 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
     for (const std::string& note : run.settings.notes)
         progress.note("lumivane-batch: note: " + note);
 
+    // Pages of the profile go before it: it outlives the pool and the late deletes.
+    CaptureProfile capture(run.settings.capture, run.settings.captureFiles, nullptr);
     int exitCode = exitAllDone;
     {
         SignalWatcher watcher;
@@ -57,13 +60,15 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
             static_cast<std::int64_t>(run.options.memoryLimitMiB) * 1024 * 1024};
         BatchPagePool pages(run.options.jobs,
             static_cast<int>(std::max(1u, std::thread::hardware_concurrency())), run.settings,
-            limits);
+            limits, capture);
         BatchScheduler scheduler(source, planner, pages, report, progress,
             [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
         pages.setScheduler(&scheduler);
         QObject::connect(&watcher, &SignalWatcher::received, &app,
             [&scheduler](int signal) { scheduler.interrupt(signal); });
-        QTimer::singleShot(0, &app, [&scheduler] { scheduler.start(); });
+        // The cookie store is asynchronous: the first row waits for the file's cookies.
+        QTimer::singleShot(0, &app,
+            [&capture, &scheduler] { capture.whenReady([&scheduler] { scheduler.start(); }); });
         app.exec();
         exitCode = scheduler.exitCode();
         report.finish();

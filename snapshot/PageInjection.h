@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class QWebEngineScript;
+
+namespace lumivane {
+
+/// The style sheet put into every document for a capture: each hidden
+/// selector as a rule of its own, so one the engine cannot parse voids no
+/// other, then the user's CSS.
+QString captureStyleSheet(const std::vector<std::string>& hide, const std::string& style);
+
+/// The scripts that put the capture's changes into every document, in the
+/// order they must run; none when there is nothing to put in. The style
+/// sheet is adopted by the document before its first paint, where the
+/// page's own scripts cannot see it.
+QList<QWebEngineScript> captureScripts(const QString& styleSheet);
+
+} // namespace lumivane
