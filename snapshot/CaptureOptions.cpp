@@ -89,8 +89,6 @@ const std::vector<CaptureOptionSpec>& captureOptionSpecs()
         {"--color-scheme", "ColorScheme"},
         {"--hide", "Hide", true, true},
         {"--style", "Style"},
-        {"--script", "Script"},
-        {"--wait-for", "WaitFor"},
     };
     return specs;
 }
@@ -133,12 +131,6 @@ void setCaptureOption(CaptureOptions& options, const CaptureOptionSpec& spec,
     } else if (name == "--style") {
         checkFileName(where, value);
         options.styleFile = value;
-    } else if (name == "--script") {
-        checkFileName(where, value);
-        options.scriptFile = value;
-    } else if (name == "--wait-for") {
-        checkSelector(where, value);
-        options.waitFor = value;
     }
 }
 

@@ -33,8 +33,6 @@ struct CaptureOptions {
     ColorScheme colorScheme = ColorScheme::page;
     std::vector<std::string> hide; ///< CSS selectors hidden in every page
     std::string styleFile; ///< CSS added to every page
-    std::string scriptFile; ///< run in every page after it loaded
-    std::string waitFor; ///< a selector that must match before the page is ready
 };
 
 /// One option as it can be given: its command-line name, its config.ini key

@@ -1,0 +1,165 @@
+// lumivane-batch's capture options, seen from the servers the pages talk to and from the pixels.
+#include "tests/snapshot/LoopbackServer.h"
+#include "tests/support/TempDir.h"
+#include "tests/tools/BmpFile.h"
+#include "tests/tools/ProgramOutput.h"
+#include "tests/tools/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <map>
+#include <mutex>
+
+namespace lumivane::test {
+namespace {
+
+/// Records the headers of every request by its target (the path, or the whole address a
+/// proxy is asked for) and serves the pages below.
+class RecordingSite : public LoopbackServer {
+public:
+    explicit RecordingSite(std::string other = {})
+    {
+        server().Get(
+            ".*", [this, other](const httplib::Request& request, httplib::Response& response) {
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_seen[request.target] = request.headers;
+                }
+                response.set_content(pageFor(request.path, other), "text/html");
+            });
+        start();
+    }
+
+    /// The value of a header of the request for `target`; "-" when that target was never
+    /// requested, "" when it came without the header.
+    std::string seen(const std::string& target, const std::string& header)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto request = m_seen.find(target);
+        if (request == m_seen.end())
+            return "-";
+        const auto value = request->second.find(header);
+        return value == request->second.end() ? "" : value->second;
+    }
+
+private:
+    static std::string pageFor(const std::string& path, const std::string& other)
+    {
+        const std::string head = "<!DOCTYPE html><html><head><style>html,body{margin:0;"
+                                 "height:100%;background:#ff0000}";
+        if (path == "/ad")
+            return head
+                + "</style></head><body><div class=ad style='height:100%;"
+                  "background:#0000ff'></div></body></html>";
+        if (path == "/scheme")
+            return head
+                + "@media (prefers-color-scheme: dark){html,body{background:#000000}}"
+                  "</style></head><body></body></html>";
+        // A page with a picture from another origin.
+        return head + "</style></head><body><img src='" + other
+            + "/third-party.png'></body></html>";
+    }
+
+    std::mutex m_mutex;
+    std::map<std::string, httplib::Headers> m_seen;
+};
+
+class BatchCaptureTest : public ::testing::Test {
+protected:
+    std::string writeList(const std::vector<std::string>& urls)
+    {
+        std::string text;
+        for (const std::string& url : urls)
+            text += url + "\n";
+        const std::string path = m_dir.file("list.txt");
+        writeFile(path, text);
+        return path;
+    }
+
+    /// Runs the program over `urls` with `options` and returns the report's rows.
+    std::vector<Fields> run(const std::vector<std::string>& urls, std::vector<std::string> options)
+    {
+        const std::string report = m_dir.file("report.csv");
+        std::vector<std::string> args {"--folder", m_dir.file("out"), "--format", "bmp", "--jobs",
+            "1", "--quiet", "--no-skip", "--report", report};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(writeList(urls));
+        const ProgramResult result = runBatch(args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return readReport(report);
+    }
+
+    std::uint32_t colourOf(const Fields& row)
+    {
+        const Bitmap32 thumbnail = readBmp32(row.at(4));
+        return averageColour(thumbnail, 0, 0, thumbnail.width(), thumbnail.height());
+    }
+
+    RecordingSite m_third;
+    RecordingSite m_site {m_third.url("")};
+    TempDir m_dir;
+};
+
+TEST_F(BatchCaptureTest, HeadersUserAgentAndCookiesReachTheRowsOriginOnly)
+{
+    const std::time_t now = std::time(nullptr);
+    const std::string cookies = m_dir.file("cookies.txt");
+    writeFile(cookies,
+        "# Netscape HTTP Cookie File\n"
+        "127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\ts1\n"
+        "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t"
+            + std::to_string(now + 86400) + "\tkept\tk2\n127.0.0.1\tFALSE\t/\tFALSE\t"
+            + std::to_string(now - 86400) + "\texpired\tx3\n");
+    const auto rows = run({m_site.url("/first")},
+        {"--user-agent", "Thumbs/1 (test)", "--header", "Authorization: Bearer abc",
+            "--header=X-Two: 2", "--cookies", cookies});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][3], "Success") << rows[1][6];
+
+    EXPECT_EQ(m_site.seen("/first", "Authorization"), "Bearer abc");
+    EXPECT_EQ(m_site.seen("/first", "X-Two"), "2");
+    EXPECT_EQ(m_site.seen("/first", "User-Agent"), "Thumbs/1 (test)");
+    EXPECT_EQ(m_site.seen("/first", "Cookie"), "session=s1; kept=k2");
+    // The picture of another origin gets the user agent, never the credentials.
+    EXPECT_EQ(m_third.seen("/third-party.png", "User-Agent"), "Thumbs/1 (test)");
+    EXPECT_EQ(m_third.seen("/third-party.png", "Authorization"), "");
+    EXPECT_EQ(m_third.seen("/third-party.png", "X-Two"), "");
+}
+
+TEST_F(BatchCaptureTest, AProxySeesEveryRequestLoopbackIncluded)
+{
+    const auto rows = run(
+        {"http://pages.example/via-proxy", m_third.url("/direct")}, {"--proxy", m_site.url("")});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][3], "Success") << rows[1][6];
+    EXPECT_EQ(m_site.seen("http://pages.example/via-proxy", "Host"), "pages.example");
+    EXPECT_NE(m_site.seen(m_third.url("/direct"), "Host"), "-");
+    EXPECT_EQ(m_third.seen("/direct", "Host"), "-") << "a loopback page went around the proxy";
+}
+
+TEST_F(BatchCaptureTest, HiddenSelectorsStyleAndColourSchemeShowInThePixels)
+{
+    const std::string style = m_dir.file("green.css");
+    writeFile(style, "html, body { background: #00ff00 !important; }");
+    // The style file does not apply to pages it does not match; run the cases one by one.
+    auto rows = run({m_site.url("/ad")}, {"--hide", ".ad"});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(closeColour(colourOf(rows[1]), 0xFF0000)) << std::hex << colourOf(rows[1]);
+
+    rows = run({m_site.url("/ad")}, {"--hide", "div:unknown-thing(1)", "--hide", ".ad"});
+    EXPECT_TRUE(closeColour(colourOf(rows[1]), 0xFF0000))
+        << "a selector the engine cannot parse must not void the others";
+
+    rows = run({m_site.url("/scheme")}, {"--style", style});
+    EXPECT_TRUE(closeColour(colourOf(rows[1]), 0x00FF00)) << std::hex << colourOf(rows[1]);
+
+    rows = run({m_site.url("/scheme")}, {"--color-scheme", "dark"});
+    EXPECT_TRUE(closeColour(colourOf(rows[1]), 0x000000)) << std::hex << colourOf(rows[1]);
+
+    rows = run({m_site.url("/scheme")}, {"--color-scheme", "light"});
+    EXPECT_TRUE(closeColour(colourOf(rows[1]), 0xFF0000)) << std::hex << colourOf(rows[1]);
+}
+
+} // namespace
+} // namespace lumivane::test
