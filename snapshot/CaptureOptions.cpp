@@ -158,6 +158,13 @@ CaptureOptions readCaptureSection(const IniFile& config)
     return options;
 }
 
+CaptureOptions withoutProcessSwitches(CaptureOptions options)
+{
+    options.proxy.clear();
+    options.colorScheme = ColorScheme::page;
+    return options;
+}
+
 std::vector<ChromiumFlag> captureSwitches(const CaptureOptions& options)
 {
     std::vector<ChromiumFlag> switches;

@@ -58,6 +58,11 @@ void setCaptureOption(CaptureOptions& options, const CaptureOptionSpec& spec,
 /// key of a bad value.
 CaptureOptions readCaptureSection(const IniFile& config);
 
+/// The options without those that need a process-wide engine switch (a proxy,
+/// a colour scheme): what a program whose other views must stay as they are
+/// can apply to its snapshot browser alone.
+CaptureOptions withoutProcessSwitches(CaptureOptions options);
+
 /// The engine switches the options need process-wide (a proxy, a colour
 /// scheme); they win over the user's own for the same setting.
 std::vector<ChromiumFlag> captureSwitches(const CaptureOptions& options);

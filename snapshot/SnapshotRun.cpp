@@ -2,6 +2,7 @@
 
 #include "app/SettingsPanel.h"
 #include "snapshot/BatchRunner.h"
+#include "snapshot/CaptureProfile.h"
 #include "snapshot/ProgressGauge.h"
 #include "snapshot/RunnerPorts.h"
 #include "snapshot/SaveSnapshot.h"
@@ -104,9 +105,11 @@ struct SnapshotRun::Adapters {
     PanelSettings settings;
 };
 
-SnapshotRun::SnapshotRun(Controls controls, QObject* parent)
+SnapshotRun::SnapshotRun(Controls controls, QObject* parent, const CaptureOptions& capture,
+    const CaptureFiles& captureFiles)
     : QObject(parent)
-    , m_host(std::make_unique<SnapshotHost>())
+    , m_capture(std::make_unique<CaptureProfile>(capture, captureFiles, nullptr))
+    , m_host(std::make_unique<SnapshotHost>(nullptr, m_capture.get()))
     , m_adapters(std::make_unique<Adapters>(controls))
 {
     const SettingsPanel& settings = controls.settings;
