@@ -296,7 +296,7 @@ void TfrmMain::buildSnapshotEngine()
     CaptureOptions capture;
     CaptureFiles captureFiles;
     try {
-        capture = withoutProcessSwitches(
+        capture = desktopCaptureOptions(
             readCaptureSection(IniFile(settingsFiles(m_programFolder).load)));
         captureFiles = readCaptureFiles(capture, QDateTime::currentSecsSinceEpoch());
     } catch (const CaptureOptionError& error) {

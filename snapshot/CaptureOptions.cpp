@@ -89,6 +89,7 @@ const std::vector<CaptureOptionSpec>& captureOptionSpecs()
         {"--color-scheme", "ColorScheme"},
         {"--hide", "Hide", true, true},
         {"--style", "Style"},
+        {"--wait-for", "WaitFor"},
     };
     return specs;
 }
@@ -131,6 +132,9 @@ void setCaptureOption(CaptureOptions& options, const CaptureOptionSpec& spec,
     } else if (name == "--style") {
         checkFileName(where, value);
         options.styleFile = value;
+    } else if (name == "--wait-for") {
+        checkSelector(where, value);
+        options.waitFor = value;
     }
 }
 
@@ -158,10 +162,11 @@ CaptureOptions readCaptureSection(const IniFile& config)
     return options;
 }
 
-CaptureOptions withoutProcessSwitches(CaptureOptions options)
+CaptureOptions desktopCaptureOptions(CaptureOptions options)
 {
     options.proxy.clear();
     options.colorScheme = ColorScheme::page;
+    options.waitFor.clear();
     return options;
 }
 

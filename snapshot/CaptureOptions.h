@@ -33,6 +33,7 @@ struct CaptureOptions {
     ColorScheme colorScheme = ColorScheme::page;
     std::vector<std::string> hide; ///< CSS selectors hidden in every page
     std::string styleFile; ///< CSS added to every page
+    std::string waitFor; ///< a selector that must match before the page is captured
 };
 
 /// One option as it can be given: its command-line name, its config.ini key
@@ -58,10 +59,11 @@ void setCaptureOption(CaptureOptions& options, const CaptureOptionSpec& spec,
 /// key of a bad value.
 CaptureOptions readCaptureSection(const IniFile& config);
 
-/// The options without those that need a process-wide engine switch (a proxy,
-/// a colour scheme): what a program whose other views must stay as they are
-/// can apply to its snapshot browser alone.
-CaptureOptions withoutProcessSwitches(CaptureOptions options);
+/// What the desktop's snapshot browser applies: not the options that need a
+/// process-wide engine switch (a proxy, a colour scheme), which would change
+/// its visible browser too, nor the wait for a selector, which its runner
+/// does not do.
+CaptureOptions desktopCaptureOptions(CaptureOptions options);
 
 /// The engine switches the options need process-wide (a proxy, a colour
 /// scheme); they win over the user's own for the same setting.

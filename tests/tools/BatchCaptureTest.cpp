@@ -52,6 +52,12 @@ private:
             return head
                 + "</style></head><body><div class=ad style='height:100%;"
                   "background:#0000ff'></div></body></html>";
+        if (path == "/late")
+            return head
+                + "</style></head><body><script>setTimeout(function () { "
+                  "var late = document.createElement('div'); late.id = 'late'; "
+                  "late.style.cssText = 'height:100%;background:#0000ff'; "
+                  "document.body.appendChild(late); }, 1500)</script></body></html>";
         if (path == "/scheme")
             return head
                 + "@media (prefers-color-scheme: dark){html,body{background:#000000}}"
@@ -159,6 +165,31 @@ TEST_F(BatchCaptureTest, HiddenSelectorsStyleAndColourSchemeShowInThePixels)
 
     rows = run({m_site.url("/scheme")}, {"--color-scheme", "light"});
     EXPECT_TRUE(closeColour(colourOf(rows[1]), 0xFF0000)) << std::hex << colourOf(rows[1]);
+}
+
+TEST_F(BatchCaptureTest, WaitForHoldsTheCaptureUntilTheSelectorMatches)
+{
+    auto rows = run({m_site.url("/late")}, {});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(closeColour(colourOf(rows[1]), 0xFF0000))
+        << "without --wait-for the page is taken before its element comes";
+
+    rows = run({m_site.url("/late")}, {"--wait-for", "#late"});
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[1][3], "Success") << rows[1][6];
+    EXPECT_TRUE(closeColour(colourOf(rows[1]), 0x0000FF)) << std::hex << colourOf(rows[1]);
+
+    writeList({m_site.url("/late"), m_site.url("/first")});
+    const ProgramResult result = runBatch(
+        {"--folder", m_dir.file("out"), "--quiet", "--no-skip", "--timeout", "3", "--wait-for",
+            "#late:not(div)", "--report", m_dir.file("never.csv"), m_dir.file("list.txt")});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    rows = readReport(m_dir.file("never.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    for (std::size_t row = 1; row < rows.size(); ++row) {
+        EXPECT_EQ(rows[row][3], "Error");
+        EXPECT_EQ(rows[row][6], "the element \"#late:not(div)\" never appeared within 3 s");
+    }
 }
 
 } // namespace

@@ -302,7 +302,7 @@ Makes a thumbnail of every page of a URL list, without a window.
   --shard auto/N          K from SLURM_ARRAY_TASK_ID or else JOB_COMPLETION_INDEX
 
 Capture options (also read from config.ini's [Capture] section: UserAgent, Header1, Header2...,
-Cookies, Proxy, Insecure=1, ColorScheme, Hide1, Hide2..., Style):
+Cookies, Proxy, Insecure=1, ColorScheme, Hide1, Hide2..., Style, WaitFor):
   --user-agent STRING     the User-Agent sent, for example --user-agent "Mozilla/5.0 (X11) Thumbs/1"
   --header 'NAME: VALUE'  a request header sent to each row's own origin only (repeatable),
                           for example --header 'Authorization: Bearer abc123'
@@ -316,6 +316,9 @@ Cookies, Proxy, Insecure=1, ColorScheme, Hide1, Hide2..., Style):
   --hide SELECTOR         hide the elements a CSS selector matches (repeatable),
                           for example --hide '#chat-widget'
   --style FILE            CSS added to every page, for example --style clean.css
+  --wait-for SELECTOR     capture only once the selector matches (then 200 ms more to draw);
+                          a row where it never does within --timeout is "Error: ... never
+                          appeared", for example --wait-for '#chart canvas'
 
   --dry-run               print the rows as TSV (number, ID, URL, status) and capture nothing
   --quiet                 no progress line

@@ -9,6 +9,13 @@
 #include "tools/lumivane-batch/SignalWatcher.h"
 #include "urllist/UrlRow.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace lumivane::batch {
@@ -20,6 +27,14 @@ std::string secondsText(int ms)
     char text[32];
     std::snprintf(text, sizeof text, "%g", ms / 1000.0);
     return text;
+}
+
+// A selector as a script's string literal.
+std::string jsonString(const std::string& text)
+{
+    const QByteArray array
+        = QJsonDocument(QJsonArray {QString::fromStdString(text)}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2).toStdString();
 }
 
 } // namespace
@@ -35,6 +50,8 @@ BatchPage::BatchPage(
     m_delay.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, &BatchPage::timedOut);
     connect(&m_delay, &QTimer::timeout, this, &BatchPage::capture);
+    m_selectorPoll.setInterval(selectorPollMs);
+    connect(&m_selectorPoll, &QTimer::timeout, this, &BatchPage::waitForSelector);
     makeBrowser();
 }
 
@@ -100,6 +117,10 @@ void BatchPage::BeforeNavigate2()
     // once that one is ready.
     if (m_loading && m_delay.isActive())
         m_delay.stop();
+    if (m_loading && m_waitingForSelector) {
+        m_waitingForSelector = false;
+        m_selectorPoll.stop();
+    }
 }
 
 void BatchPage::pageCompleted()
@@ -112,10 +133,36 @@ void BatchPage::pageCompleted()
         fail(failure, !m_host->browser().health().killReason().empty());
         return;
     }
-    if (m_limits.delayMs > 0)
+    if (!m_settings.capture.waitFor.empty()) {
+        m_waitingForSelector = true;
+        waitForSelector();
+        m_selectorPoll.start();
+    } else if (m_limits.delayMs > 0) {
         m_delay.start(m_limits.delayMs);
-    else
+    } else {
         capture();
+    }
+}
+
+void BatchPage::waitForSelector()
+{
+    if (!m_loading || m_ending || !m_waitingForSelector)
+        return;
+    // The page's own scripts cannot answer in its place from their world.
+    const QString query = QStringLiteral("!!document.querySelector(%1)")
+                              .arg(QString::fromStdString(jsonString(m_settings.capture.waitFor)));
+    m_host->view()->page()->runJavaScript(query, QWebEngineScript::ApplicationWorld,
+        [this, rowCount = m_rowCount](
+            const QVariant& found) { selectorAnswered(rowCount, found.toBool()); });
+}
+
+void BatchPage::selectorAnswered(std::uint64_t rowCount, bool found)
+{
+    if (rowCount != m_rowCount || !found || !m_waitingForSelector || m_ending)
+        return;
+    m_waitingForSelector = false;
+    m_selectorPoll.stop();
+    m_delay.start(std::max(m_limits.delayMs, afterSelectorMs));
 }
 
 // A signal to the whole process group ends the renderers too, often with a
@@ -153,6 +200,13 @@ void BatchPage::timedOut()
 {
     if (!m_loading || m_ending)
         return;
+    if (m_waitingForSelector) {
+        end(status::error,
+            "the element \"" + m_settings.capture.waitFor + "\" never appeared within "
+                + secondsText(m_limits.timeoutMs) + " s",
+            false);
+        return;
+    }
     const bool stillLoading = m_host->browser().Busy();
     end(status::error,
         "timed out after " + secondsText(m_limits.timeoutMs) + " s"
@@ -196,6 +250,8 @@ void BatchPage::end(const std::string& status, const std::string& error, bool re
     m_ending = true;
     m_timeout.stop();
     m_delay.stop();
+    m_selectorPoll.stop();
+    m_waitingForSelector = false;
     PageOutcome outcome {status, error, m_clock.elapsed(), pageFacts()};
     const auto finish = [this](PageOutcome outcome, bool healthy) {
         if (!healthy)

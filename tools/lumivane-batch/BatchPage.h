@@ -32,6 +32,11 @@ class BatchPage : public QObject, private WebBrowserListener {
 public:
     using EndHandler = std::function<void(PageOutcome)>;
 
+    /// How often a page is asked whether the --wait-for selector matches.
+    static constexpr int selectorPollMs = 100;
+    /// What a page gets to draw what came with the selector before its capture.
+    static constexpr int afterSelectorMs = 200;
+
     struct Limits {
         int timeoutMs = 30000;
         int delayMs = 0;
@@ -57,6 +62,9 @@ private:
     void rendererEnded();
     /// Stops the page and ends its row "Pending".
     void stopInterrupted();
+    /// Captures once the row's --wait-for selector matches (at once without one).
+    void waitForSelector();
+    void selectorAnswered(std::uint64_t rowCount, bool found);
     void capture();
     void timedOut();
     /// Ends the row "Error" with the reason, or "Pending" once the run is interrupted.
@@ -71,6 +79,8 @@ private:
     std::unique_ptr<SnapshotHost> m_host;
     QTimer m_timeout;
     QTimer m_delay;
+    QTimer m_selectorPoll;
+    bool m_waitingForSelector = false;
     QElapsedTimer m_clock;
     PlannedRow m_row;
     bool m_loading = false;
