@@ -6,14 +6,11 @@
 
 #include <QDateTime>
 #include <QNetworkCookie>
-#include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScriptCollection>
-
-#include <utility>
 
 namespace lumivane {
 
@@ -45,25 +42,26 @@ CaptureProfile::CaptureProfile(
     const CaptureOptions& options, const CaptureFiles& files, QObject* parent)
     : QObject(parent)
     , m_options(options)
-    , m_profile(new QWebEngineProfile(this))
+    , m_cookies(files.cookies)
+    , m_scripts(captureScripts(captureStyleSheet(options.hide, files.style)))
 {
-    if (!options.userAgent.empty())
-        m_profile->setHttpUserAgent(toQt(options.userAgent));
-    for (const QWebEngineScript& script :
-        captureScripts(captureStyleSheet(options.hide, files.style)))
-        m_profile->scripts()->insert(script);
-    QWebEngineCookieStore* store = m_profile->cookieStore();
-    connect(store, &QWebEngineCookieStore::cookieAdded, this, &CaptureProfile::cookieAdded);
-    m_cookiesPending = static_cast<int>(files.cookies.size());
-    for (const FileCookie& cookie : files.cookies) {
-        const auto [engine, origin] = engineCookie(cookie);
-        store->setCookie(engine, origin);
-    }
 }
 
 CaptureProfile::~CaptureProfile() = default;
 
-void CaptureProfile::preparePage(QWebEnginePage& page)
+void CaptureProfile::prepareProfile(QWebEngineProfile& profile) const
+{
+    if (!m_options.userAgent.empty())
+        profile.setHttpUserAgent(toQt(m_options.userAgent));
+    for (const QWebEngineScript& script : m_scripts)
+        profile.scripts()->insert(script);
+    for (const FileCookie& cookie : m_cookies) {
+        const auto [engine, origin] = engineCookie(cookie);
+        profile.cookieStore()->setCookie(engine, origin);
+    }
+}
+
+void CaptureProfile::preparePage(QWebEnginePage& page) const
 {
     if (!m_options.headers.empty()) {
         OriginHeaders::Headers headers;
@@ -78,27 +76,6 @@ void CaptureProfile::preparePage(QWebEnginePage& page)
             else
                 error.rejectCertificate();
         });
-}
-
-void CaptureProfile::whenReady(std::function<void()> ready)
-{
-    if (m_cookiesPending <= 0) {
-        ready();
-        return;
-    }
-    m_ready = std::move(ready);
-    // A cookie the store refuses is never announced: go on without it.
-    QTimer::singleShot(cookiesTimeoutMs, this, [this] {
-        m_cookiesPending = 0;
-        cookieAdded();
-    });
-}
-
-void CaptureProfile::cookieAdded()
-{
-    if (--m_cookiesPending > 0 || !m_ready)
-        return;
-    std::exchange(m_ready, nullptr)();
 }
 
 } // namespace lumivane

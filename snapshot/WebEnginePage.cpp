@@ -1,18 +1,19 @@
 #include "snapshot/WebEnginePage.h"
 
-#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
 namespace lumivane {
 
-WebEnginePage::WebEnginePage(bool unattended, QObject* parent, QWebEngineProfile* profile)
-    : QWebEnginePage(profile ? profile : QWebEngineProfile::defaultProfile(), parent)
+WebEnginePage::WebEnginePage(QWebEngineProfile* profile, bool unattended, QObject* parent)
+    : QWebEnginePage(profile, parent)
     , m_unattended(unattended)
 {
     if (!m_unattended)
         return;
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    // No address of a list or a redirect reaches the desktop's opener.
+    settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     setAudioMuted(true);
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebEnginePage::denyFeature);
 }

@@ -13,8 +13,7 @@ namespace lumivane {
 class WebEnginePage : public QWebEnginePage {
     Q_OBJECT
 public:
-    /// `profile` null: the default profile.
-    WebEnginePage(bool unattended, QObject* parent, QWebEngineProfile* profile = nullptr);
+    WebEnginePage(QWebEngineProfile* profile, bool unattended, QObject* parent);
 
     /// Told of each navigation request; the flag is false for a frame's.
     void setNavigationObserver(std::function<void(bool mainFrame)> observer);

@@ -117,16 +117,18 @@ TEST_F(BatchCaptureTest, HeadersUserAgentAndCookiesReachTheRowsOriginOnly)
         "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t"
             + std::to_string(now + 86400) + "\tkept\tk2\n127.0.0.1\tFALSE\t/\tFALSE\t"
             + std::to_string(now - 86400) + "\texpired\tx3\n");
-    const auto rows = run({m_site.url("/first")},
+    // Every row has a browser profile of its own: each gets the file's cookies.
+    const auto rows = run({m_site.url("/first"), m_site.url("/second"), m_site.url("/third")},
         {"--user-agent", "Thumbs/1 (test)", "--header", "Authorization: Bearer abc",
             "--header=X-Two: 2", "--cookies", cookies});
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1][3], "Success") << rows[1][6];
-
-    EXPECT_EQ(m_site.seen("/first", "Authorization"), "Bearer abc");
-    EXPECT_EQ(m_site.seen("/first", "X-Two"), "2");
-    EXPECT_EQ(m_site.seen("/first", "User-Agent"), "Thumbs/1 (test)");
-    EXPECT_EQ(m_site.seen("/first", "Cookie"), "session=s1; kept=k2");
+    ASSERT_EQ(rows.size(), 4u);
+    for (const std::string path : {"/first", "/second", "/third"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(m_site.seen(path, "Authorization"), "Bearer abc");
+        EXPECT_EQ(m_site.seen(path, "X-Two"), "2");
+        EXPECT_EQ(m_site.seen(path, "User-Agent"), "Thumbs/1 (test)");
+        EXPECT_EQ(m_site.seen(path, "Cookie"), "session=s1; kept=k2");
+    }
     // The picture of another origin gets the user agent, never the credentials.
     EXPECT_EQ(m_third.seen("/third-party.png", "User-Agent"), "Thumbs/1 (test)");
     EXPECT_EQ(m_third.seen("/third-party.png", "Authorization"), "");

@@ -111,18 +111,6 @@ void BatchPage::abandon()
     });
 }
 
-void BatchPage::BeforeNavigate2()
-{
-    // A page that goes on to another address during the delay is captured
-    // once that one is ready.
-    if (m_loading && m_delay.isActive())
-        m_delay.stop();
-    if (m_loading && m_waitingForSelector) {
-        m_waitingForSelector = false;
-        m_selectorPoll.stop();
-    }
-}
-
 void BatchPage::pageCompleted()
 {
     if (!m_loading || m_ending || m_delay.isActive())
@@ -184,6 +172,8 @@ void BatchPage::stopInterrupted()
 
 void BatchPage::capture()
 {
+    // A page that went on to another address during the delay is captured
+    // once that one is ready: its completion starts the delay again.
     if (!m_loading || m_ending || m_host->browser().ReadyState() != WebBrowser::readyStateComplete)
         return;
     try {
@@ -220,14 +210,8 @@ PageFacts BatchPage::pageFacts() const
     PageFacts facts;
     if (browser.httpStatus() != 0)
         facts.httpStatus = browser.httpStatus();
-    facts.finalUrl = browser.LocationURL();
-    // A page that got no answer shows the engine's error page, whose title is
-    // not the site's; without a title element the engine names the page by
-    // its address.
-    const std::string title = browser.title();
-    const bool noAnswer = !browser.failureReason().empty() && !facts.httpStatus;
-    if (!noAnswer && title != facts.finalUrl)
-        facts.title = title;
+    facts.finalUrl = browser.finalUrl();
+    facts.title = browser.title();
     facts.captureMillis = m_captureMillis;
     return facts;
 }

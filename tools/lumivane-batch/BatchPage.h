@@ -54,8 +54,6 @@ public:
     bool loading() const { return m_loading; }
 
 private:
-    void BeforeNavigate2() override;
-
     void makeBrowser();
     void replaceBrowser();
     void pageCompleted();

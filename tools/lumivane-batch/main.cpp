@@ -51,7 +51,7 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
     for (const std::string& note : run.settings.notes)
         progress.note("lumivane-batch: note: " + note);
 
-    // Pages of the profile go before it: it outlives the pool and the late deletes.
+    // The pages' browsers hold it until the late deletes below.
     CaptureProfile capture(run.settings.capture, run.settings.captureFiles, nullptr);
     int exitCode = exitAllDone;
     {
@@ -66,9 +66,7 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
         pages.setScheduler(&scheduler);
         QObject::connect(&watcher, &SignalWatcher::received, &app,
             [&scheduler](int signal) { scheduler.interrupt(signal); });
-        // The cookie store is asynchronous: the first row waits for the file's cookies.
-        QTimer::singleShot(0, &app,
-            [&capture, &scheduler] { capture.whenReady([&scheduler] { scheduler.start(); }); });
+        QTimer::singleShot(0, &app, [&scheduler] { scheduler.start(); });
         app.exec();
         exitCode = scheduler.exitCode();
         report.finish();
