@@ -88,6 +88,7 @@ const std::vector<CaptureOptionSpec>& captureOptionSpecs()
         {"--insecure", "Insecure", false},
         {"--color-scheme", "ColorScheme"},
         {"--hide", "Hide", true, true},
+        {"--hide-consent", "HideConsent", false},
         {"--style", "Style"},
         {"--wait-for", "WaitFor"},
     };
@@ -118,10 +119,10 @@ void setCaptureOption(CaptureOptions& options, const CaptureOptionSpec& spec,
     } else if (name == "--proxy") {
         checkProxy(where, value);
         options.proxy = value;
-    } else if (name == "--insecure") {
+    } else if (!spec.takesValue) {
         if (value != "0" && value != "1")
             refuse(where, "0 or 1", value);
-        options.insecure = value == "1";
+        (name == "--insecure" ? options.insecure : options.hideConsent) = value == "1";
     } else if (name == "--color-scheme") {
         if (value != "light" && value != "dark")
             refuse(where, "one of light, dark", value);

@@ -32,6 +32,7 @@ struct CaptureOptions {
     bool insecure = false; ///< accept certificate errors
     ColorScheme colorScheme = ColorScheme::page;
     std::vector<std::string> hide; ///< CSS selectors hidden in every page
+    bool hideConsent = false; ///< hide the consent overlays of the shipped list
     std::string styleFile; ///< CSS added to every page
     std::string waitFor; ///< a selector that must match before the page is captured
 };

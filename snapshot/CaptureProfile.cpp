@@ -1,5 +1,6 @@
 #include "snapshot/CaptureProfile.h"
 
+#include "snapshot/ConsentSelectors.h"
 #include "snapshot/OriginHeaders.h"
 #include "snapshot/PageInjection.h"
 #include "ui/QtText.h"
@@ -36,6 +37,15 @@ std::pair<QNetworkCookie, QUrl> engineCookie(const FileCookie& cookie)
     return {engine, origin};
 }
 
+QString styleSheetOf(const CaptureOptions& options, const CaptureFiles& files)
+{
+    if (!options.hideConsent)
+        return captureStyleSheet(options.hide, files.style);
+    std::vector<std::string> hide = options.hide;
+    hide.insert(hide.end(), consentSelectors().begin(), consentSelectors().end());
+    return captureStyleSheet(hide, consentScrollRelease() + files.style);
+}
+
 } // namespace
 
 CaptureProfile::CaptureProfile(
@@ -43,7 +53,7 @@ CaptureProfile::CaptureProfile(
     : QObject(parent)
     , m_options(options)
     , m_cookies(files.cookies)
-    , m_scripts(captureScripts(captureStyleSheet(options.hide, files.style)))
+    , m_scripts(captureScripts(styleSheetOf(options, files)))
 {
 }
 

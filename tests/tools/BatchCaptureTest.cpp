@@ -14,6 +14,39 @@
 namespace lumivane::test {
 namespace {
 
+// A green page under a red overlay as a consent platform draws it, locking the page's scroll;
+// 300 ms after load the page paints its top strip blue when it can scroll again, else red.
+std::string consentPage(const std::string& platform)
+{
+    const std::string cover = "position:fixed;inset:0;z-index:99999;background:#ff0000";
+    std::string overlay;
+    std::string script;
+    if (platform == "onetrust") {
+        overlay = "<div id='onetrust-consent-sdk'><div class='onetrust-pc-dark-filter' style='"
+            + cover + "'></div><div id='onetrust-banner-sdk' style='" + cover
+            + "'><button id='onetrust-accept-btn-handler'>Accept</button></div></div>";
+    } else if (platform == "cookiebot") {
+        overlay = "<div id='CybotCookiebotDialogBodyUnderlay' style='" + cover
+            + "'></div><div id='CybotCookiebotDialog' role='dialog' style='" + cover
+            + "'>We use cookies</div>";
+    } else if (platform == "usercentrics") {
+        // Drawn inside a shadow root, after the page loaded.
+        script = "addEventListener('load', function () { var host = document.createElement('div');"
+                 "host.id = 'usercentrics-root'; document.body.appendChild(host);"
+                 "host.attachShadow({mode: 'open'}).innerHTML = \"<div style='"
+            + cover + "'>Privacy settings</div>\"; });";
+    }
+    return "<!DOCTYPE html><html style='overflow:hidden'><head><style>html,body{margin:0}"
+           "body{overflow:hidden;height:3000px;background:#00ff00}"
+           "#strip{height:20px}</style></head><body><div id='strip'></div>"
+        + overlay + "<script>" + script
+        + "addEventListener('load', function () { setTimeout(function () {"
+          "var locked = getComputedStyle(document.documentElement).overflow === 'hidden'"
+          " || getComputedStyle(document.body).overflow === 'hidden';"
+          "document.getElementById('strip').style.background = locked ? '#ff0000' : '#0000ff';"
+          "}, 300); });</script></body></html>";
+}
+
 /// Records the headers of every request by its target (the path, or the whole address a
 /// proxy is asked for) and serves the pages below.
 class RecordingSite : public LoopbackServer {
@@ -58,6 +91,8 @@ private:
                   "var late = document.createElement('div'); late.id = 'late'; "
                   "late.style.cssText = 'height:100%;background:#0000ff'; "
                   "document.body.appendChild(late); }, 1500)</script></body></html>";
+        if (path.rfind("/consent/", 0) == 0)
+            return consentPage(path.substr(9));
         if (path == "/scheme")
             return head
                 + "@media (prefers-color-scheme: dark){html,body{background:#000000}}"
@@ -191,6 +226,31 @@ TEST_F(BatchCaptureTest, WaitForHoldsTheCaptureUntilTheSelectorMatches)
     for (std::size_t row = 1; row < rows.size(); ++row) {
         EXPECT_EQ(rows[row][3], "Error");
         EXPECT_EQ(rows[row][6], "the element \"#late:not(div)\" never appeared within 3 s");
+    }
+}
+
+TEST_F(BatchCaptureTest, ConsentOverlaysOfThreePlatformsGoAndScrollingComesBack)
+{
+    const std::vector<std::string> pages {m_site.url("/consent/onetrust"),
+        m_site.url("/consent/cookiebot"), m_site.url("/consent/usercentrics")};
+    auto rows = run(pages, {});
+    ASSERT_EQ(rows.size(), 4u);
+    for (std::size_t row = 1; row < rows.size(); ++row) {
+        const Bitmap32 thumbnail = readBmp32(rows[row][4]);
+        EXPECT_TRUE(closeColour(averageColour(thumbnail, 0, 20, 200, 130), 0xFF0000))
+            << rows[row][2] << ": the overlay must cover the page without --hide-consent";
+    }
+
+    rows = run(pages, {"--hide-consent"});
+    ASSERT_EQ(rows.size(), 4u);
+    for (std::size_t row = 1; row < rows.size(); ++row) {
+        SCOPED_TRACE(rows[row][2]);
+        ASSERT_EQ(rows[row][3], "Success") << rows[row][6];
+        const Bitmap32 thumbnail = readBmp32(rows[row][4]);
+        EXPECT_TRUE(closeColour(averageColour(thumbnail, 0, 20, 200, 130), 0x00FF00))
+            << std::hex << averageColour(thumbnail, 0, 20, 200, 130);
+        EXPECT_TRUE(closeColour(averageColour(thumbnail, 0, 0, 200, 4), 0x0000FF))
+            << "the scroll lock stays: " << std::hex << averageColour(thumbnail, 0, 0, 200, 4);
     }
 }
 

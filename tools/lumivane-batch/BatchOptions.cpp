@@ -302,7 +302,7 @@ Makes a thumbnail of every page of a URL list, without a window.
   --shard auto/N          K from SLURM_ARRAY_TASK_ID or else JOB_COMPLETION_INDEX
 
 Capture options (also read from config.ini's [Capture] section: UserAgent, Header1, Header2...,
-Cookies, Proxy, Insecure=1, ColorScheme, Hide1, Hide2..., Style, WaitFor):
+Cookies, Proxy, Insecure=1, ColorScheme, Hide1, Hide2..., HideConsent=1, Style, WaitFor):
   --user-agent STRING     the User-Agent sent, for example --user-agent "Mozilla/5.0 (X11) Thumbs/1"
   --header 'NAME: VALUE'  a request header sent to each row's own origin only (repeatable),
                           for example --header 'Authorization: Bearer abc123'
@@ -315,6 +315,8 @@ Cookies, Proxy, Insecure=1, ColorScheme, Hide1, Hide2..., Style, WaitFor):
   --color-scheme light|dark   what prefers-color-scheme reports, for example --color-scheme dark
   --hide SELECTOR         hide the elements a CSS selector matches (repeatable),
                           for example --hide '#chat-widget'
+  --hide-consent          hide the consent overlays of common consent-management platforms and
+                          release the scroll lock they leave, for example --hide-consent
   --style FILE            CSS added to every page, for example --style clean.css
   --wait-for SELECTOR     capture only once the selector matches (then 200 ms more to draw);
                           a row where it never does within --timeout is "Error: ... never
