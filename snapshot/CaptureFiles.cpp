@@ -39,6 +39,8 @@ CaptureFiles readCaptureFiles(const CaptureOptions& options, std::int64_t now)
     }
     if (!options.styleFile.empty())
         files.style = readWhole("--style", options.styleFile);
+    if (!options.scriptFile.empty())
+        files.script = readWhole("--script", options.scriptFile);
     return files;
 }
 

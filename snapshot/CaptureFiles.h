@@ -15,6 +15,7 @@ struct CaptureOptions;
 struct CaptureFiles {
     std::vector<FileCookie> cookies;
     std::string style;
+    std::string script;
 };
 
 /// Raises CaptureOptionError naming the option of a file that cannot be read

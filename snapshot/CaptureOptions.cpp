@@ -90,6 +90,7 @@ const std::vector<CaptureOptionSpec>& captureOptionSpecs()
         {"--hide", "Hide", true, true},
         {"--hide-consent", "HideConsent", false},
         {"--style", "Style"},
+        {"--script", "Script"},
         {"--wait-for", "WaitFor"},
     };
     return specs;
@@ -133,6 +134,9 @@ void setCaptureOption(CaptureOptions& options, const CaptureOptionSpec& spec,
     } else if (name == "--style") {
         checkFileName(where, value);
         options.styleFile = value;
+    } else if (name == "--script") {
+        checkFileName(where, value);
+        options.scriptFile = value;
     } else if (name == "--wait-for") {
         checkSelector(where, value);
         options.waitFor = value;

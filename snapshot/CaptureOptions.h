@@ -34,6 +34,7 @@ struct CaptureOptions {
     std::vector<std::string> hide; ///< CSS selectors hidden in every page
     bool hideConsent = false; ///< hide the consent overlays of the shipped list
     std::string styleFile; ///< CSS added to every page
+    std::string scriptFile; ///< run in every page when it has loaded
     std::string waitFor; ///< a selector that must match before the page is captured
 };
 

@@ -53,7 +53,7 @@ CaptureProfile::CaptureProfile(
     : QObject(parent)
     , m_options(options)
     , m_cookies(files.cookies)
-    , m_scripts(captureScripts(styleSheetOf(options, files)))
+    , m_scripts(captureScripts(styleSheetOf(options, files), toQt(files.script)))
 {
 }
 

@@ -25,6 +25,31 @@ constexpr const char* adoptStyleSource = R"JS((function (css) {
   addEventListener('load', adopt);
 }))JS";
 
+// A script that does not parse never clears the first script's note.
+constexpr const char* scriptNoteSource
+    = "window.__lumivaneScript = {warning: 'the --script file did not run (a syntax error?)'};";
+constexpr const char* scriptStartSource = R"JS(window.__lumivaneScript.warning = '';
+addEventListener('load', function () {
+  try {
+)JS";
+constexpr const char* scriptEndSource = R"JS(
+  } catch (e) {
+    window.__lumivaneScript.warning = 'the --script file failed: ' + String(e && e.message || e);
+  }
+});)JS";
+
+QWebEngineScript documentScript(const QString& name, const QString& source,
+    QWebEngineScript::ScriptWorldId world, bool subFrames)
+{
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(world);
+    script.setRunsOnSubFrames(subFrames);
+    return script;
+}
+
 QString jsString(const QString& text)
 {
     const QByteArray json
@@ -43,20 +68,27 @@ QString captureStyleSheet(const std::vector<std::string>& hide, const std::strin
     return css + toQt(style);
 }
 
-QList<QWebEngineScript> captureScripts(const QString& styleSheet)
+QList<QWebEngineScript> captureScripts(const QString& styleSheet, const QString& userScript)
 {
     QList<QWebEngineScript> scripts;
-    if (styleSheet.isEmpty())
-        return scripts;
-    QWebEngineScript style;
-    style.setName(QStringLiteral("lumivane-capture-style"));
-    style.setSourceCode(
-        QString::fromUtf8(adoptStyleSource) + QLatin1Char('(') + jsString(styleSheet) + ");");
-    style.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    style.setWorldId(QWebEngineScript::ApplicationWorld);
-    style.setRunsOnSubFrames(true);
-    scripts.append(style);
+    if (!styleSheet.isEmpty()) {
+        scripts.append(documentScript(QStringLiteral("lumivane-capture-style"),
+            QString::fromUtf8(adoptStyleSource) + QLatin1Char('(') + jsString(styleSheet) + ");",
+            QWebEngineScript::ApplicationWorld, true));
+    }
+    if (!userScript.isEmpty()) {
+        scripts.append(documentScript(QStringLiteral("lumivane-capture-script-note"),
+            QString::fromUtf8(scriptNoteSource), QWebEngineScript::MainWorld, false));
+        scripts.append(documentScript(QStringLiteral("lumivane-capture-script"),
+            QString::fromUtf8(scriptStartSource) + userScript + QString::fromUtf8(scriptEndSource),
+            QWebEngineScript::MainWorld, false));
+    }
     return scripts;
+}
+
+QString scriptWarningCall()
+{
+    return QStringLiteral("window.__lumivaneScript ? window.__lumivaneScript.warning : ''");
 }
 
 } // namespace lumivane

@@ -204,6 +204,36 @@ TEST_F(BatchCaptureTest, HiddenSelectorsStyleAndColourSchemeShowInThePixels)
     EXPECT_TRUE(closeColour(colourOf(rows[1]), 0xFF0000)) << std::hex << colourOf(rows[1]);
 }
 
+TEST_F(BatchCaptureTest, AScriptChangesThePageAndItsErrorIsAWarningNotAnError)
+{
+    const std::string script = m_dir.file("paint.js");
+    // What it starts is waited for: the colour comes from a timer.
+    writeFile(
+        script, "setTimeout(function () { document.body.style.background = '#0000ff'; }, 200);");
+    auto rows = run({m_site.url("/scheme")}, {"--script", script});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(closeColour(colourOf(rows[1]), 0x0000FF)) << std::hex << colourOf(rows[1]);
+    EXPECT_EQ(rows[1][11], "");
+
+    const struct {
+        const char* source;
+        const char* warning;
+    } failing[] = {
+        {"document.body.style.background = '#0000ff'; missingFunction();",
+            "the --script file failed: missingFunction is not defined"},
+        {"document.body.style.background = (;", "the --script file did not run (a syntax error?)"},
+    };
+    for (const auto& c : failing) {
+        writeFile(script, c.source);
+        rows = run({m_site.url("/scheme")}, {"--script", script});
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1][3], "Success");
+        EXPECT_EQ(rows[1][6], "");
+        EXPECT_EQ(rows[1][11], c.warning);
+    }
+    EXPECT_TRUE(closeColour(colourOf(rows[1]), 0xFF0000)) << "a script that did not run";
+}
+
 TEST_F(BatchCaptureTest, WaitForHoldsTheCaptureUntilTheSelectorMatches)
 {
     auto rows = run({m_site.url("/late")}, {});

@@ -85,7 +85,7 @@ TEST_F(BatchProgramTest, GoodPagesGetThumbnailsAndBadOnesAnErrorWithItsReason)
     ASSERT_EQ(rows.size(), 9u) << readFile(report);
     EXPECT_EQ(rows[0],
         (Fields {"number", "id", "url", "status", "file", "millis", "error", "http_status",
-            "final_url", "title", "capture_millis"}));
+            "final_url", "title", "capture_millis", "warning"}));
     const struct {
         const char* status;
         const char* reason;

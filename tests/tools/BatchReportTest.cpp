@@ -173,9 +173,10 @@ TEST(BatchReports, JsonLinesParseAndMatchTheCsvWhateverTheTextHolds)
     using batch::RowResult;
     const RowResult rows[] = {
         {"1", "a", "http://h/?q=<script>\"x\",y</script>", "Success", "out/a.png", 12, "",
-            {200, "http://h/final", "Title, \"quoted\"\nsecond line\ttab", 9}},
+            {200, "http://h/final", "Title, \"quoted\"\nsecond line\ttab", 9,
+                "the --script file failed: \"x\", y"}},
         {"2", "b", "http://h/b", "Error", "", 30, "HTTP 404 \\ back\x01slash",
-            {404, "http://h/b", "", {}}},
+            {404, "http://h/b", "", {}, {}}},
         {"3", "c", "file:///x", "Pending", "", 0, "interrupted", {}},
     };
     std::ostringstream csvText;
@@ -213,7 +214,8 @@ TEST(BatchReports, InvalidUtf8BecomesReplacementCharactersInJson)
 {
     std::ostringstream text;
     batch::JsonLinesReport json(text);
-    json.write({"1", "a", "http://h/caf\xE9", "Success", "", 1, "", {200, "", "\xFF\xFEtitle", 1}});
+    json.write(
+        {"1", "a", "http://h/caf\xE9", "Success", "", 1, "", {200, "", "\xFF\xFEtitle", 1, {}}});
     QJsonParseError error;
     const QJsonObject object
         = QJsonDocument::fromJson(QByteArray::fromStdString(text.str()), &error).object();
@@ -302,7 +304,7 @@ TEST_F(GalleryTest, ShowsEveryRowFiltersByStatusAndKeepsMarkupAsText)
     ASSERT_EQ(csv.size(), 7u);
     EXPECT_EQ(csv[0],
         (Fields {"number", "id", "url", "status", "file", "millis", "error", "http_status",
-            "final_url", "title", "capture_millis"}));
+            "final_url", "title", "capture_millis", "warning"}));
     std::istringstream lines(readFile(m_dir.file("r.jsonl")));
     std::string line;
     for (std::size_t i = 1; i < csv.size(); ++i) {
@@ -316,7 +318,7 @@ TEST_F(GalleryTest, ShowsEveryRowFiltersByStatusAndKeepsMarkupAsText)
         EXPECT_EQ(json["number"].toInt(), static_cast<int>(i));
         EXPECT_EQ(std::to_string(json["number"].toInt()), row[0]);
         for (const auto& [key, column] : {std::pair {"id", 1}, {"url", 2}, {"status", 3},
-                 {"file", 4}, {"error", 6}, {"final_url", 8}, {"title", 9}})
+                 {"file", 4}, {"error", 6}, {"final_url", 8}, {"title", 9}, {"warning", 11}})
             EXPECT_EQ(json[key].toString().toStdString(), row[static_cast<std::size_t>(column)])
                 << key;
         EXPECT_EQ(json["http_status"].isNull() ? "" : std::to_string(json["http_status"].toInt()),

@@ -89,21 +89,21 @@ TEST_F(SchedulerTest, ReportKeepsListOrderWhilePagesEndInAnyOrder)
 {
     run("a|u1\nb|u2\nc|u3\n", 2);
     ASSERT_EQ(m_pages->loads.size(), 2u);
-    end(1, status::error, "HTTP 404", {404, "http://h/u2?a=1", "Not found, \"sorry\"", {}});
+    end(1, status::error, "HTTP 404", {404, "http://h/u2?a=1", "Not found, \"sorry\"", {}, {}});
     EXPECT_EQ(reportLines().size(), 1u); // row 2 waits for row 1
     ASSERT_EQ(m_pages->loads.size(), 3u);
     EXPECT_EQ(m_pages->loads[2].page, 1);
-    end(1, status::success, {}, {200, "http://h/c", "C", 3});
+    end(1, status::success, {}, {200, "http://h/c", "C", 3, "script, failed"});
     end(0, status::success);
     ASSERT_TRUE(m_scheduler->over());
     EXPECT_EQ(m_overCalls, 1);
     const auto dir = m_dir.path().string();
     // The columns scripts already read come first and in their order.
     const std::vector<std::string> expected {
-        "number,id,url,status,file,millis,error,http_status,final_url,title,capture_millis",
-        "1,a,u1,Success," + dir + "/a.jpg,5,,,,,",
-        "2,b,u2,Error,,5,HTTP 404,404,http://h/u2?a=1,\"Not found, \"\"sorry\"\"\",",
-        "3,c,u3,Success," + dir + "/c.jpg,5,,200,http://h/c,C,3"};
+        "number,id,url,status,file,millis,error,http_status,final_url,title,capture_millis,warning",
+        "1,a,u1,Success," + dir + "/a.jpg,5,,,,,,",
+        "2,b,u2,Error,,5,HTTP 404,404,http://h/u2?a=1,\"Not found, \"\"sorry\"\"\",,",
+        "3,c,u3,Success," + dir + "/c.jpg,5,,200,http://h/c,C,3,\"script, failed\""};
     EXPECT_EQ(reportLines(), expected);
     EXPECT_EQ(m_scheduler->exitCode(), exitRowErrors);
     EXPECT_NE(m_progressText.str().find("1/? Error u2 (HTTP 404)\n"), std::string::npos);
@@ -175,8 +175,8 @@ TEST_F(SchedulerTest, AnErrorWithoutAReasonStillSaysWhy)
     end(1, status::error, " ");
     const auto lines = reportLines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "1,a,u1,Error,,5,the page failed and the browser gave no reason,,,,");
-    EXPECT_EQ(lines[2], "2,b,u2,Error,,5,the page failed and the browser gave no reason,,,,");
+    EXPECT_EQ(lines[1], "1,a,u1,Error,,5,the page failed and the browser gave no reason,,,,,");
+    EXPECT_EQ(lines[2], "2,b,u2,Error,,5,the page failed and the browser gave no reason,,,,,");
 }
 
 TEST_F(SchedulerTest, ShardsCoverEveryRowExactlyOnce)
@@ -212,8 +212,8 @@ TEST_F(SchedulerTest, InterruptFinishesPagesInFlightAndReportsTheRestPending)
     EXPECT_EQ(m_scheduler->exitCode(), 143);
     const auto lines = reportLines();
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[2], "2,b,u2,Pending,,5,interrupted,,,,");
-    EXPECT_EQ(lines[4], "4,d,u4,Pending,,0,,,,,");
+    EXPECT_EQ(lines[2], "2,b,u2,Pending,,5,interrupted,,,,,");
+    EXPECT_EQ(lines[4], "4,d,u4,Pending,,0,,,,,,");
     EXPECT_NE(m_progressText.str().find("Total: 4  Done: 1  Success: 1  Skipped: 0  Errors: 0"),
         std::string::npos);
 }

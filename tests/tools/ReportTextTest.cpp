@@ -56,7 +56,7 @@ TEST(GalleryReport, AppendsEscapedTilesAsRowsEndAndLinksThumbnailsRelatively)
 
     RowResult first
         = row("1", "Success", "http://h/?q=<script>x()</script>", dir.file("thumbs/a b.png"));
-    first.page = {200, "http://h/final", "Title <b>\"bold\"</b>\n\xFF", 5};
+    first.page = {200, "http://h/final", "Title <b>\"bold\"</b>\n\xFF", 5, {}};
     gallery.write(first);
     const std::string tile = out.str().substr(head.size());
     EXPECT_NE(tile.find("data-status=\"Success\""), std::string::npos);

@@ -295,14 +295,14 @@ Makes a thumbnail of every page of a URL list, without a window.
                           0 for no limit)
   --report FILE           one row per list row, in list order: FILE.csv is CSV, FILE.jsonl JSON Lines;
                           fields number,id,url,status,file,millis,error,http_status,final_url,
-                          title,capture_millis
+                          title,capture_millis,warning
   --gallery FILE.html     an HTML page of the thumbnails to review, filter and search; written
                           as rows end, so an interrupted run leaves a usable page
   --shard K/N             process only rows whose 0-based index i has i mod N == K
   --shard auto/N          K from SLURM_ARRAY_TASK_ID or else JOB_COMPLETION_INDEX
 
 Capture options (also read from config.ini's [Capture] section: UserAgent, Header1, Header2...,
-Cookies, Proxy, Insecure=1, ColorScheme, Hide1, Hide2..., HideConsent=1, Style, WaitFor):
+Cookies, Proxy, Insecure=1, ColorScheme, Hide1, Hide2..., HideConsent=1, Style, Script, WaitFor):
   --user-agent STRING     the User-Agent sent, for example --user-agent "Mozilla/5.0 (X11) Thumbs/1"
   --header 'NAME: VALUE'  a request header sent to each row's own origin only (repeatable),
                           for example --header 'Authorization: Bearer abc123'
@@ -318,6 +318,9 @@ Cookies, Proxy, Insecure=1, ColorScheme, Hide1, Hide2..., HideConsent=1, Style, 
   --hide-consent          hide the consent overlays of common consent-management platforms and
                           release the scroll lock they leave, for example --hide-consent
   --style FILE            CSS added to every page, for example --style clean.css
+  --script FILE           JavaScript run in every page when it has loaded, before the capture; an
+                          error goes to the report's warning field and the page is still
+                          captured, for example --script open-details.js
   --wait-for SELECTOR     capture only once the selector matches (then 200 ms more to draw);
                           a row where it never does within --timeout is "Error: ... never
                           appeared", for example --wait-for '#chart canvas'

@@ -1,6 +1,7 @@
 #include "tools/lumivane-batch/BatchPage.h"
 
 #include "platform/Error.h"
+#include "snapshot/PageInjection.h"
 #include "snapshot/RendererHealth.h"
 #include "snapshot/SnapshotHost.h"
 #include "snapshot/WebEngineBrowser.h"
@@ -85,6 +86,7 @@ void BatchPage::load(const PlannedRow& row)
     m_loading = true;
     m_ending = false;
     m_captureMillis.reset();
+    m_warning.clear();
     ++m_rowCount;
     m_clock.start();
     m_timeout.start(m_limits.timeoutMs);
@@ -121,6 +123,24 @@ void BatchPage::pageCompleted()
         fail(failure, !m_host->browser().health().killReason().empty());
         return;
     }
+    if (m_settings.captureFiles.script.empty()) {
+        awaitCapture();
+        return;
+    }
+    // The user's script ran at load; what went wrong with it goes to the report.
+    m_host->view()->page()->runJavaScript(scriptWarningCall(), QWebEngineScript::MainWorld,
+        [this, rowCount = m_rowCount](const QVariant& warning) {
+            if (rowCount != m_rowCount || !m_loading || m_ending)
+                return;
+            m_warning = warning.toString().toStdString();
+            awaitCapture();
+        });
+}
+
+void BatchPage::awaitCapture()
+{
+    if (m_delay.isActive() || m_waitingForSelector)
+        return;
     if (!m_settings.capture.waitFor.empty()) {
         m_waitingForSelector = true;
         waitForSelector();
@@ -213,6 +233,7 @@ PageFacts BatchPage::pageFacts() const
     facts.finalUrl = browser.finalUrl();
     facts.title = browser.title();
     facts.captureMillis = m_captureMillis;
+    facts.warning = m_warning;
     return facts;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace lumivane {
 class CaptureProfile;
@@ -60,6 +61,8 @@ private:
     void rendererEnded();
     /// Stops the page and ends its row "Pending".
     void stopInterrupted();
+    /// Captures after the --wait-for selector matched and the delay passed.
+    void awaitCapture();
     /// Captures once the row's --wait-for selector matches (at once without one).
     void waitForSelector();
     void selectorAnswered(std::uint64_t rowCount, bool found);
@@ -85,6 +88,7 @@ private:
     bool m_ending = false;
     std::uint64_t m_rowCount = 0;
     std::optional<long long> m_captureMillis;
+    std::string m_warning;
 };
 
 } // namespace lumivane::batch

@@ -13,6 +13,8 @@ struct PageFacts {
     std::string title;
     /// From navigation to the page image drawn, before scaling and writing.
     std::optional<long long> captureMillis;
+    /// What went wrong that did not stop the capture (the user's script failed).
+    std::string warning;
 };
 
 } // namespace lumivane::batch

@@ -29,7 +29,8 @@ std::string jsonNumberText(const std::string& text)
 CsvReport::CsvReport(std::ostream& out)
     : m_out(out)
 {
-    m_out << "number,id,url,status,file,millis,error,http_status,final_url,title,capture_millis\n";
+    m_out << "number,id,url,status,file,millis,error,http_status,final_url,title,capture_millis,"
+             "warning\n";
     flushChecked(m_out);
 }
 
@@ -39,7 +40,8 @@ void CsvReport::write(const RowResult& result)
           << ',' << csvField(result.status) << ',' << csvField(result.file) << ',' << result.millis
           << ',' << csvField(result.error) << ',' << numberOrEmpty(result.page.httpStatus) << ','
           << csvField(result.page.finalUrl) << ',' << csvField(result.page.title) << ','
-          << numberOrEmpty(result.page.captureMillis) << '\n';
+          << numberOrEmpty(result.page.captureMillis) << ',' << csvField(result.page.warning)
+          << '\n';
     flushChecked(m_out);
 }
 
@@ -57,7 +59,8 @@ void JsonLinesReport::write(const RowResult& result)
           << ",\"http_status\":" << numberOrNull(result.page.httpStatus)
           << ",\"final_url\":" << jsonString(result.page.finalUrl)
           << ",\"title\":" << jsonString(result.page.title)
-          << ",\"capture_millis\":" << numberOrNull(result.page.captureMillis) << "}\n";
+          << ",\"capture_millis\":" << numberOrNull(result.page.captureMillis)
+          << ",\"warning\":" << jsonString(result.page.warning) << "}\n";
     flushChecked(m_out);
 }
 

@@ -7,7 +7,7 @@
 namespace lumivane::batch {
 
 /// The CSV report: "number,id,url,status,file,millis,error" as ever, then
-/// "http_status,final_url,title,capture_millis". Fields keep their bytes.
+/// "http_status,final_url,title,capture_millis,warning". Fields keep their bytes.
 class CsvReport : public ReportSink {
 public:
     explicit CsvReport(std::ostream& out);
