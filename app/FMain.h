@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/SettingsPanel.h"
 #include "brand/BrandChoices.h"
 #include "brand/BrandProfile.h"
 #include "platform/MessageDialog.h"
+#include "settings/SettingsPanel.h"
 #include "ui/SkinData.h"
 #include "urllist/UrlList.h"
 

@@ -1,6 +1,7 @@
 // Lays out the controls of the main window, page by page.
 #include "app/FMain.h"
 
+#include "app/BrowserPage.h"
 #include "app/MainControls.h"
 #include "app/SettingsPanelWidget.h"
 #include "app/StatusBarWidget.h"
@@ -9,7 +10,6 @@
 #include "ui/HtmlViewer.h"
 #include "ui/LinkLabel.h"
 #include "ui/PictureControl.h"
-#include "urllist/BrowserPage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

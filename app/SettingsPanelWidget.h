@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SettingsPanel.h"
+#include "settings/SettingsPanel.h"
 
 #include <QWidget>
 

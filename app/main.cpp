@@ -1,7 +1,7 @@
 #include "app/FMain.h"
+#include "online/UpdateJournal.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WebEngineEnvironment.h"
-#include "tools/Updater/UpdateJournal.h"
 #include "ui/ExceptionReporting.h"
 
 #include <iostream>

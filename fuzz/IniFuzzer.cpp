@@ -2,10 +2,10 @@
 // other key's value alone; a manifest the Updater accepts only names safe, distinct paths
 // with well-formed hashes.
 #include "fuzz/FuzzCheck.h"
+#include "online/UpdateManifest.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "tests/support/TempDir.h"
-#include "tools/Updater/UpdateManifest.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "urllist/BrowserPage.h"
+#include "app/BrowserPage.h"
 #include "app/FMain.h"
 #include "snapshot/WebBrowser.h"
 #include "tests/support/FakeMessageDialog.h"

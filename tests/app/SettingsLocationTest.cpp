@@ -1,4 +1,4 @@
-#include "app/SettingsLocation.h"
+#include "settings/SettingsLocation.h"
 #include "app/FMain.h"
 #include "app/SettingsPanelWidget.h"
 #include "tests/support/FakeMessageDialog.h"

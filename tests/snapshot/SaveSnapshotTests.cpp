@@ -1,5 +1,5 @@
-#include "RunnerFakes.h"
 #include "snapshot/SaveSnapshot.h"
+#include "tests/snapshot/FakeBrowser.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
+#include "app/BrowserPage.h"
 #include "app/FMain.h"
 #include "app/StatusBarWidget.h"
 #include "tests/support/FakeMessageDialog.h"
 #include "tests/support/TempDir.h"
-#include "urllist/BrowserPage.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "tools/Updater/FileReplacement.h"
 
+#include "online/UpdateJournal.h"
 #include "platform/Error.h"
-#include "tools/Updater/UpdateJournal.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/Updater/UpdateManifest.h"
+#include "online/UpdateManifest.h"
 
 #include <functional>
 #include <string>

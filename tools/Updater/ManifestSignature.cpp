@@ -6,8 +6,6 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
-#include <array>
-#include <fstream>
 #include <memory>
 
 namespace lumivane {
@@ -36,17 +34,6 @@ std::unique_ptr<EVP_PKEY, KeyFree> readPublicKey(const std::string& pem)
     return key;
 }
 
-std::string toHex(const unsigned char* bytes, unsigned length)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned i = 0; i < length; ++i) {
-        hex += digits[bytes[i] >> 4];
-        hex += digits[bytes[i] & 0x0f];
-    }
-    return hex;
-}
-
 } // namespace
 
 const std::string& builtInUpdatePublicKey()
@@ -70,27 +57,6 @@ bool verifyManifestSignature(
                signature.size(), reinterpret_cast<const unsigned char*>(message.data()),
                message.size())
         == 1;
-}
-
-std::string sha256OfFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
-    if (!in || !context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
-        return {};
-    std::array<char, 65536> buffer;
-    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
-        if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(in.gcount()))
-            != 1)
-            return {};
-    }
-    if (in.bad())
-        return {};
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest;
-    unsigned length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1)
-        return {};
-    return toHex(digest.data(), length);
 }
 
 } // namespace lumivane

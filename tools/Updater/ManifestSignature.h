@@ -12,7 +12,4 @@ const std::string& builtInUpdatePublicKey();
 bool verifyManifestSignature(
     const std::string& message, const std::string& signature, const std::string& publicKeyPem);
 
-/// SHA-256 of a file's contents as 64 lower-case hex digits; empty when it cannot be read.
-std::string sha256OfFile(const std::string& path);
-
 } // namespace lumivane

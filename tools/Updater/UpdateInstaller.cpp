@@ -1,11 +1,12 @@
 #include "tools/Updater/UpdateInstaller.h"
 
+#include "online/FileDigest.h"
 #include "online/UpdateCheck.h"
+#include "online/UpdateManifest.h"
 #include "online/WebClient.h"
 #include "platform/Error.h"
 #include "platform/ProgramFolder.h"
 #include "tools/Updater/ManifestSignature.h"
-#include "tools/Updater/UpdateManifest.h"
 
 #include <filesystem>
 #include <fstream>

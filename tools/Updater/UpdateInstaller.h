@@ -1,7 +1,7 @@
 #pragma once
 
+#include "online/UpdateJournal.h"
 #include "tools/Updater/FileReplacement.h"
-#include "tools/Updater/UpdateJournal.h"
 
 #include <cstdint>
 #include <functional>

@@ -87,6 +87,7 @@ void BatchPage::load(const PlannedRow& row)
     m_ending = false;
     m_captureMillis.reset();
     m_warning.clear();
+    m_readyMillis.reset();
     ++m_rowCount;
     m_clock.start();
     m_timeout.start(m_limits.timeoutMs);
@@ -123,6 +124,7 @@ void BatchPage::pageCompleted()
         fail(failure, !m_host->browser().health().killReason().empty());
         return;
     }
+    m_readyMillis = m_clock.elapsed();
     if (m_settings.captureFiles.script.empty()) {
         awaitCapture();
         return;
@@ -224,6 +226,11 @@ void BatchPage::timedOut()
         true);
 }
 
+bool BatchPage::answeredLately() const
+{
+    return m_readyMillis && m_clock.elapsed() - *m_readyMillis <= answeredWithinMs;
+}
+
 PageFacts BatchPage::pageFacts() const
 {
     const WebEngineBrowser& browser = m_host->browser();
@@ -273,6 +280,12 @@ void BatchPage::end(const std::string& status, const std::string& error, bool re
         // No row follows, and a renderer the signal ended would hold the
         // report until the scheduler's kill.
         finish(std::move(outcome), true);
+        return;
+    }
+    if (status == status::success && answeredLately()) {
+        // The renderer answered that the page was ready moments ago: a
+        // round-trip would tell nothing more; only its memory may have grown.
+        finish(std::move(outcome), m_host->browser().health().memoryWithinLimit());
         return;
     }
     m_host->browser().health().checkNow(

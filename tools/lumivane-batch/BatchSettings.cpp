@@ -1,7 +1,7 @@
 #include "tools/lumivane-batch/BatchSettings.h"
 
-#include "app/SettingsPanel.h"
 #include "platform/IniFile.h"
+#include "settings/SettingsPanel.h"
 
 #include <chrono>
 #include <filesystem>

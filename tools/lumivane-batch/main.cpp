@@ -1,8 +1,8 @@
 // lumivane-batch: thumbnails of a URL list without a window, several pages at a time.
-#include "app/SettingsLocation.h"
 #include "brand/ProgramVersion.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "settings/SettingsLocation.h"
 #include "snapshot/CaptureProfile.h"
 #include "tools/lumivane-batch/BatchFiles.h"
 #include "tools/lumivane-batch/BatchOptions.h"
@@ -10,7 +10,7 @@
 #include "tools/lumivane-batch/BatchSettings.h"
 #include "tools/lumivane-batch/DryRun.h"
 #include "tools/lumivane-batch/HeadlessEnvironment.h"
-#include "tools/lumivane-batch/JobGovernor.h"
+#include "tools/lumivane-batch/MachineMeter.h"
 #include "tools/lumivane-batch/ReportSet.h"
 #include "tools/lumivane-batch/ShardEnvironment.h"
 #include "tools/lumivane-batch/SignalWatcher.h"
@@ -20,7 +20,6 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <thread>
 #include <unistd.h>
 
 using namespace lumivane;
@@ -58,11 +57,10 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
         SignalWatcher watcher;
         const BatchPage::Limits limits {run.options.timeoutMs, run.options.delayMs,
             static_cast<std::int64_t>(run.options.memoryLimitMiB) * 1024 * 1024};
-        BatchPagePool pages(run.options.jobs,
-            static_cast<int>(std::max(1u, std::thread::hardware_concurrency())), run.settings,
-            limits, capture);
+        BatchPagePool pages(run.options.jobs, run.settings, limits, capture);
         BatchScheduler scheduler(source, planner, pages, report, progress,
             [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+        scheduler.setPerHost(run.options.perHost);
         pages.setScheduler(&scheduler);
         QObject::connect(&watcher, &SignalWatcher::received, &app,
             [&scheduler](int signal) { scheduler.interrupt(signal); });

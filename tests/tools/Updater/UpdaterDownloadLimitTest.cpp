@@ -1,9 +1,9 @@
+#include "online/UpdateManifest.h"
 #include "online/WebClient.h"
 #include "platform/Error.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/Updater/UpdaterSigning.h"
 #include "tools/Updater/UpdateInstaller.h"
-#include "tools/Updater/UpdateManifest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
+#include "online/UpdateJournal.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/PhpServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/Updater/UpdaterSigning.h"
-#include "tools/Updater/ManifestSignature.h"
-#include "tools/Updater/UpdateJournal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
+#include "online/FileDigest.h"
+#include "online/UpdateManifest.h"
 #include "platform/Error.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/Updater/UpdaterSigning.h"
 #include "tools/Updater/FileReplacement.h"
 #include "tools/Updater/ManifestSignature.h"
 #include "tools/Updater/UpdateInstaller.h"
-#include "tools/Updater/UpdateManifest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/Updater/UpdateManifest.h"
+#include "online/UpdateManifest.h"
 
 #include "platform/AsciiCase.h"
 #include "platform/Error.h"

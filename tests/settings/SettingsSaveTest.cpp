@@ -1,5 +1,5 @@
-#include "app/SettingsPanel.h"
 #include "platform/IniFile.h"
+#include "settings/SettingsPanel.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

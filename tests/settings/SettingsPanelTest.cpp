@@ -1,8 +1,7 @@
-#include "app/SettingsPanel.h"
-#include "app/AspectFormula.h"
-#include "app/BannerCentring.h"
+#include "settings/SettingsPanel.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
+#include "settings/AspectFormula.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +32,6 @@ TEST(AspectFormula, RoundsTheRatioToADoubleBeforeTheProduct)
     for (const auto& c : cases)
         EXPECT_EQ(aspectHeight(c.thumbX, c.browserX, c.browserY), c.height)
             << c.thumbX << "/" << c.browserX << "*" << c.browserY;
-}
-
-TEST(BannerCentring, HalvesEachSizeWithTruncation)
-{
-    EXPECT_EQ(centreBanner(783, 65, 105, 40).left, 339);
-    EXPECT_EQ(centreBanner(783, 65, 98, 40).left, 342);
-    EXPECT_EQ(centreBanner(783, 65, 98, 40).top, 12);
-    EXPECT_EQ(centreBanner(783, 65, 98, 100).top, -18);
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include "snapshot/ProgressGauge.h"
+#include "app/ProgressGauge.h"
 
 #include <algorithm>
 

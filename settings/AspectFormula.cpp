@@ -1,4 +1,4 @@
-#include "app/AspectFormula.h"
+#include "settings/AspectFormula.h"
 
 #include <cmath>
 #include <limits>

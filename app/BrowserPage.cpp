@@ -1,4 +1,4 @@
-#include "urllist/BrowserPage.h"
+#include "app/BrowserPage.h"
 
 #include "snapshot/WebEngineBrowser.h"
 #include "ui/ExceptionReporting.h"

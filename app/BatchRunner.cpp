@@ -1,9 +1,9 @@
-#include "snapshot/BatchRunner.h"
+#include "app/BatchRunner.h"
 
+#include "app/ProgressGauge.h"
+#include "app/RunnerPorts.h"
 #include "platform/Error.h"
 #include "platform/MessageDialog.h"
-#include "snapshot/ProgressGauge.h"
-#include "snapshot/RunnerPorts.h"
 #include "snapshot/ThumbnailFile.h"
 #include "urllist/StatusPanels.h"
 #include "urllist/UrlList.h"

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "app/BatchRunner.h"
+#include "app/ProgressGauge.h"
+#include "app/RunnerPorts.h"
 #include "platform/Error.h"
 #include "platform/MessageDialog.h"
-#include "snapshot/BatchRunner.h"
-#include "snapshot/ProgressGauge.h"
-#include "snapshot/RunnerPorts.h"
+#include "tests/snapshot/FakeBrowser.h"
 #include "urllist/StatusPanels.h"
 #include "urllist/UrlList.h"
 
@@ -13,36 +14,6 @@
 #include <vector>
 
 namespace lumivane::test {
-
-/// A browser that loads nothing: the test says when a page is complete.
-class FakeBrowser : public WebBrowser {
-public:
-    void Navigate(const std::string& url) override
-    {
-        // As the real engine, an empty address is no address.
-        if (url.empty())
-            throw Error("Cannot navigate to \"" + url + "\"");
-        navigations.push_back(url);
-        readyState = 1;
-    }
-    void Refresh() override { }
-    void Stop() override { ++stops; }
-    void GoBack() override { }
-    void GoForward() override { }
-    WebDocument* Document() override { return nullptr; }
-    int ReadyState() const override { return readyState; }
-    std::string LocationURL() const override
-    {
-        return navigations.empty() ? std::string() : navigations.back();
-    }
-    bool Busy() const override { return readyState != readyStateComplete; }
-
-    void complete() { readyState = readyStateComplete; }
-
-    std::vector<std::string> navigations;
-    int readyState = 0;
-    int stops = 0;
-};
 
 class FakeTimer : public RunTimer {
 public:

@@ -1,9 +1,9 @@
 // The desktop runner over hostile pages: each ends its own row "Error" and the rows after it
 // capture their own pages.
-#include "LocalServer.h"
+#include "app/BatchRunner.h"
 #include "app/FMain.h"
-#include "snapshot/BatchRunner.h"
-#include "snapshot/SnapshotRun.h"
+#include "app/SnapshotRun.h"
+#include "tests/snapshot/LocalServer.h"
 #include "tests/support/FakeMessageDialog.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/TestSite.h"

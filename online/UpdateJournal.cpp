@@ -1,8 +1,8 @@
-#include "tools/Updater/UpdateJournal.h"
+#include "online/UpdateJournal.h"
 
+#include "online/FileDigest.h"
+#include "online/UpdateManifest.h"
 #include "platform/Error.h"
-#include "tools/Updater/ManifestSignature.h"
-#include "tools/Updater/UpdateManifest.h"
 
 #include <filesystem>
 #include <fstream>

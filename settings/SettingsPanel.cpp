@@ -1,7 +1,7 @@
-#include "app/SettingsPanel.h"
+#include "settings/SettingsPanel.h"
 
-#include "app/AspectFormula.h"
 #include "platform/IniFile.h"
+#include "settings/AspectFormula.h"
 
 #include <algorithm>
 
