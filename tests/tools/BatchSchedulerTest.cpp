@@ -188,8 +188,8 @@ TEST_F(SchedulerTest, AnInterruptReportsRowsWaitingForTheirHostPending)
     ASSERT_TRUE(m_scheduler->over());
     const auto lines = reportLines();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[2], "2,b,http://h/2,Pending,,0,,,,,");
-    EXPECT_EQ(lines[3], "3,c,http://h/3,Pending,,0,,,,,");
+    EXPECT_EQ(lines[2], "2,b,http://h/2,Pending,,0,,,,,,");
+    EXPECT_EQ(lines[3], "3,c,http://h/3,Pending,,0,,,,,,");
 }
 
 TEST(RowGate, HostOfAnAddressAsTheBrowserReadsIt)
