@@ -65,6 +65,11 @@ void CaptureProfile::prepareProfile(QWebEngineProfile& profile) const
         profile.setHttpUserAgent(toQt(m_options.userAgent));
     for (const QWebEngineScript& script : m_scripts)
         profile.scripts()->insert(script);
+    setCookies(profile);
+}
+
+void CaptureProfile::setCookies(QWebEngineProfile& profile) const
+{
     for (const FileCookie& cookie : m_cookies) {
         const auto [engine, origin] = engineCookie(cookie);
         profile.cookieStore()->setCookie(engine, origin);

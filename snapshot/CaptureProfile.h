@@ -25,6 +25,8 @@ public:
     /// Sets up a new profile before any of its pages loads: the cookie store
     /// takes the cookies in the order given, before the page's first request.
     void prepareProfile(QWebEngineProfile& profile) const;
+    /// Gives the profile's cookie store the cookies file's cookies again.
+    void setCookies(QWebEngineProfile& profile) const;
     /// Sets up a new page before it loads anything.
     void preparePage(QWebEnginePage& page) const;
 

@@ -100,6 +100,17 @@ constexpr const char* probeSource = R"JS((function () {
     this.addEventListener('loadend', end);
     try { return send.apply(this, arguments); } catch (e) { end(); throw e; }
   };
+  // Data a page keeps in storage outlives it: the next page must not see it.
+  var stored = false;
+  var storing = function (owner, name) {
+    if (!owner || !owner[name]) return;
+    var original = owner[name];
+    owner[name] = function () { stored = true; return original.apply(this, arguments); };
+  };
+  if (window.Storage) storing(Storage.prototype, 'setItem');
+  if (window.IDBFactory) storing(IDBFactory.prototype, 'open');
+  if (window.CacheStorage) storing(CacheStorage.prototype, 'open');
+  if (window.ServiceWorkerContainer) storing(ServiceWorkerContainer.prototype, 'register');
   var stop = window.stop;
   window.stop = function () { stopped = true; return stop.apply(window, arguments); };
   window.addEventListener('load', function () { active('idle'); });
@@ -134,8 +145,12 @@ constexpr const char* probeSource = R"JS((function () {
     }
     return false;
   };
+  // The engine's PDF viewer draws in a process of its own that tells this
+  // document nothing: it is given the settle cap.
+  var pdfViewer = document.contentType === 'application/pdf';
   var waitingFor = function () {
     if (inFlight > 0 || document.readyState !== 'complete' || quickRefresh()) return 'idle';
+    if (pdfViewer) return 'frames';
     var i;
     for (i = 0; i < document.images.length; ++i)
       if (!document.images[i].complete && inView(document.images[i])) return 'idle';
@@ -170,7 +185,7 @@ constexpr const char* probeSource = R"JS((function () {
       var fenced = fenceSet > 0 && fenceRan === fenceSet;
       if (fenced) unmark();
       return { idleFor: why ? -1 : t - lastBusy, fenced: fenced, stopped: stopped,
-        reason: reason, origin: performance.timeOrigin, url: location.href,
+        reason: reason, stored: stored, origin: performance.timeOrigin, url: location.href,
         title: document.title };
     }
   } });
@@ -205,6 +220,7 @@ PageState pageStateOf(const QVariant& answer)
     state.idleFor = static_cast<std::int64_t>(map.value(QStringLiteral("idleFor")).toDouble());
     state.fenced = map.value(QStringLiteral("fenced")).toBool();
     state.stoppedItself = map.value(QStringLiteral("stopped")).toBool();
+    state.storedData = map.value(QStringLiteral("stored")).toBool();
     state.reason = fromQt(map.value(QStringLiteral("reason")).toString());
     state.timeOrigin = map.value(QStringLiteral("origin")).toDouble();
     state.url = map.value(QStringLiteral("url")).toUrl();

@@ -32,6 +32,7 @@ struct PageState {
     std::int64_t idleFor = -1; ///< ms with nothing in flight; negative while busy
     bool fenced = false;
     bool stoppedItself = false; ///< the page called window.stop()
+    bool storedData = false; ///< the page wrote to storage (Web Storage, IndexedDB, caches)
     /// What the page was last seen waiting for: "idle" (its load, requests,
     /// images and frames in view), "fonts", "animation", "frames" (animation
     /// frames) or "timers".

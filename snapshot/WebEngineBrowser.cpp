@@ -12,6 +12,7 @@
 #include "ui/QtText.h"
 
 #include <QDateTime>
+#include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -77,9 +78,11 @@ WebEngineBrowser::~WebEngineBrowser()
 
 // A page whose renderer died is replaced before its next navigation: the
 // view's surface of the dead renderer is not trusted to show the next page.
-// An unattended browser takes a new page with a profile of its own, kept in
-// memory only, for every navigation: no cookie, storage or cache of one row
-// reaches the next.
+// An unattended page has a profile of its own, kept in memory only, so pages
+// of other browsers share nothing with it; its cookies go at the end of each
+// navigation, and a document that kept data in storage leaves a page and
+// profile that the next navigation replaces (a new page costs about half a
+// second, so only then).
 void WebEngineBrowser::attachPage()
 {
     WebEnginePage* old = m_page;
@@ -100,6 +103,10 @@ void WebEngineBrowser::attachPage()
     m_page = new WebEnginePage(profile, m_unattended, m_view);
     if (m_capture)
         m_capture->preparePage(*m_page);
+    m_cookiesSet = false;
+    if (m_unattended)
+        connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, m_page,
+            [this] { m_cookiesSet = true; });
     m_health = new RendererHealth(m_page);
     m_health->setMemoryLimit(m_memoryLimit);
     m_pageSpoiled = false;
@@ -150,7 +157,7 @@ void WebEngineBrowser::Navigate(const std::string& url)
         m_page->load(target);
         return;
     }
-    if (m_pageSpoiled || m_unattended)
+    if (m_pageSpoiled || (m_unattended && m_nav.storedData))
         attachPage();
     beginNavigation(target);
     if (script) {
@@ -230,10 +237,11 @@ std::string WebEngineBrowser::finalUrl() const
 
 void WebEngineBrowser::beginNavigation(const QUrl& target)
 {
-    // Documents are told apart by when their navigation began. The engine's
-    // clock and ours may differ by a little; a document any earlier
-    // navigation has seen is never this one's.
-    constexpr double clockSlackMs = 50;
+    // Documents are told apart by when their navigation began: a document
+    // any earlier navigation has seen is never this one's. The engine's clock
+    // runs up to a tenth of a second behind ours (measured), so the wall
+    // clock only rules out documents well older than this navigation.
+    constexpr double clockSlackMs = 1000;
     m_nav = Navigation {};
     m_nav.id = ++m_navigations;
     m_nav.target = target;
@@ -430,6 +438,7 @@ bool WebEngineBrowser::fromThisNavigation(const PageState& state)
     m_nav.url = state.url;
     m_nav.title = state.title;
     m_nav.waitedFor = state.reason;
+    m_nav.storedData = m_nav.storedData || state.storedData;
     return true;
 }
 
@@ -555,6 +564,16 @@ void WebEngineBrowser::probeAnswered(std::uint64_t navigation, const PageState& 
         step();
 }
 
+void WebEngineBrowser::forgetCookies()
+{
+    if (!std::exchange(m_cookiesSet, false))
+        return;
+    m_page->profile()->cookieStore()->deleteAllCookies();
+    // The capture's own cookies are every row's.
+    if (m_capture)
+        m_capture->setCookies(*m_page->profile());
+}
+
 void WebEngineBrowser::complete()
 {
     m_tick.stop();
@@ -567,6 +586,7 @@ void WebEngineBrowser::complete()
         m_nav.settledBy = "idle";
     m_nav.decided = true;
     m_state = State::complete;
+    forgetCookies();
     emit completed();
 }
 
@@ -581,6 +601,7 @@ void WebEngineBrowser::fail(const std::string& reason)
     m_nav.decided = true;
     m_hasDocument = true;
     m_state = State::complete;
+    forgetCookies();
     notify(&WebBrowserListener::NavigateError);
     emit completed();
 }

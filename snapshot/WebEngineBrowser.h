@@ -119,6 +119,8 @@ private:
         // The MIME type of the download the address turned out to be.
         std::optional<std::string> download;
         std::optional<std::int64_t> loadFinishedMs;
+        // Its document kept data in the page's storage.
+        bool storedData = false;
         std::string waitedFor = "idle";
         std::string settledBy;
     };
@@ -140,6 +142,7 @@ private:
     void step();
     void sendProbe(bool setFence);
     void probeAnswered(std::uint64_t navigation, const PageState& state);
+    void forgetCookies();
     void complete();
     void fail(const std::string& reason);
     void notifyLoadEnded();
@@ -162,6 +165,8 @@ private:
     QTimer m_startTimeout;
     State m_state = State::uninitialized;
     bool m_hasDocument = false;
+    // The page's profile took a cookie since its cookies were last deleted.
+    bool m_cookiesSet = false;
     Navigation m_nav;
     std::uint64_t m_navigations = 0;
     // The latest document any navigation of this page has seen.

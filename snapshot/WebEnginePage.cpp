@@ -14,6 +14,9 @@ WebEnginePage::WebEnginePage(QWebEngineProfile* profile, bool unattended, QObjec
     settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     // No address of a list or a redirect reaches the desktop's opener.
     settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    // The engine's PDF viewer is a plugin: with plugins on, a PDF shows as the viewer draws it.
+    settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
     setAudioMuted(true);
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebEnginePage::denyFeature);
 }

@@ -1,5 +1,6 @@
 #include "LocalServer.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -24,6 +25,29 @@ std::string fullPage(
 {
     return "<!DOCTYPE html><html><head><style>html,body{margin:0;height:100%;background:#" + colour
         + "}</style>" + head + "</head><body>" + body + "</body></html>";
+}
+
+// A PDF of one page filled red.
+std::string onePagePdf()
+{
+    const std::string content = "1 0 0 rg 0 0 200 200 re f";
+    const std::string objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::string table = "xref\n0 5\n0000000000 65535 f \n";
+    for (std::size_t i = 0; i < std::size(objects); ++i) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
+        table += entry;
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t tableAt = pdf.size();
+    return pdf + table + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(tableAt)
+        + "\n%%EOF\n";
 }
 
 // Pages whose final picture comes some time after their main load.
@@ -171,6 +195,13 @@ LocalServer::LocalServer()
                                  "localStorage.setItem('kept', '1');"
                                  "sessionStorage.setItem('kept', '1');</script>"),
             "text/html");
+    });
+    server().Get("/pdf", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(onePagePdf(), "application/pdf");
+    });
+    server().Get("/cookie/header", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Set-Cookie", "header=1; Max-Age=3600; Path=/");
+        response.set_content(fullPage("ff00ff"), "text/html");
     });
     // Green when the page finds nothing an earlier page left behind, else red.
     server().Get("/cookie/show", [](const httplib::Request& request, httplib::Response& response) {

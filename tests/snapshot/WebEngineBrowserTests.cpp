@@ -281,6 +281,15 @@ TEST_F(WebEngineBrowserTest, AnAddressThatBringsNoDocumentIsItsOwnErrorWhateverC
     }
 }
 
+TEST_F(WebEngineBrowserTest, APdfIsShownInTheEnginesViewer)
+{
+    browser().Navigate(server.url("/pdf"));
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(browser().failureReason(), "");
+    EXPECT_EQ(browser().httpStatus(), 200);
+    EXPECT_EQ(browser().finalUrl(), server.url("/pdf"));
+}
+
 TEST_F(WebEngineBrowserTest, TitleAddressAndStatusAreThoseOfThisNavigationsDocument)
 {
     browser().Navigate(server.url("/titled"));
@@ -341,42 +350,31 @@ TEST_F(WebEngineBrowserTest, TheFenceRunsAgainAndAgainInOneDocument)
 
 TEST_F(WebEngineBrowserTest, NoCookieOrStorageOfAnEarlierPageReachesTheNext)
 {
-    browser().Navigate(server.url("/cookie/set"));
-    ASSERT_TRUE(loaded());
-    browser().Navigate(server.url("/cookie/show"));
-    ASSERT_TRUE(loaded());
-    EXPECT_EQ(centrePixel(), 0x00FF00u) << std::hex << centrePixel();
+    // The first sets cookies and storage, the second a cookie by its header only.
+    for (const char* setter : {"/cookie/set", "/cookie/header"}) {
+        SCOPED_TRACE(setter);
+        browser().Navigate(server.url(setter));
+        ASSERT_TRUE(loaded());
+        browser().Navigate(server.url("/cookie/show"));
+        ASSERT_TRUE(loaded());
+        EXPECT_EQ(centrePixel(), 0x00FF00u) << std::hex << centrePixel();
+    }
 }
 
-// History belongs to the browser the user browses with; the snapshot browser
-// starts every navigation afresh.
-TEST(WebEngineBrowserHistory, HistoryAndRefresh)
+TEST_F(WebEngineBrowserTest, HistoryAndRefresh)
 {
-    LocalServer server;
-    QWebEngineView view;
-    view.resize(320, 240);
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
-    WebEngineBrowser browser(&view, false);
-    const auto loaded
-        = [&] { return waitFor([&] { return browser.ReadyState() == 4; }, loadTimeoutMs); };
-    const auto centrePixel = [&] {
-        Bitmap32 page(320, 240, 0x00123456);
-        browser.Document()->Draw(page);
-        return page.pixel(160, 120);
-    };
-    EXPECT_THROW(browser.Refresh(), Error);
-    browser.GoBack();
-    browser.GoForward();
-    browser.Navigate(server.url("/colour/ff0000"));
+    EXPECT_THROW(browser().Refresh(), Error);
+    browser().GoBack();
+    browser().GoForward();
+    browser().Navigate(server.url("/colour/ff0000"));
     ASSERT_TRUE(loaded());
-    browser.Navigate(server.url("/colour/0000ff"));
+    browser().Navigate(server.url("/colour/0000ff"));
     ASSERT_TRUE(loaded());
-    browser.GoBack();
-    ASSERT_TRUE(waitFor([&] { return centrePixel() == 0xFF0000u; }, loadTimeoutMs));
-    EXPECT_EQ(browser.LocationURL(), server.url("/colour/ff0000"));
-    browser.Refresh();
-    EXPECT_TRUE(browser.Busy());
+    browser().GoBack();
+    ASSERT_TRUE(waitFor([this] { return centrePixel() == 0xFF0000u; }, loadTimeoutMs));
+    EXPECT_EQ(browser().LocationURL(), server.url("/colour/ff0000"));
+    browser().Refresh();
+    EXPECT_TRUE(browser().Busy());
     ASSERT_TRUE(loaded());
     EXPECT_EQ(centrePixel(), 0xFF0000u);
 }
