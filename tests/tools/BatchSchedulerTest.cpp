@@ -361,7 +361,7 @@ TEST_F(SchedulerTest, PassingFailuresComeBackOnAFreePageAfterTheirWait)
     const auto lines = reportLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_NE(lines[1].find("u1,Success,"), std::string::npos) << lines[1];
-    EXPECT_TRUE(lines[1].ends_with(",3,,,,,,,,")) << "three attempts: " << lines[1];
+    EXPECT_TRUE(lines[1].ends_with(",3,,,,,,,,,")) << "three attempts: " << lines[1];
     EXPECT_NE(lines[2].find(",HTTP 404,404,u2,,,1,"), std::string::npos) << lines[2];
     EXPECT_EQ(m_scheduler->exitCode(), exitRowErrors);
 }
