@@ -4,6 +4,7 @@
 #include "app/ProgressGauge.h"
 #include "app/RunnerPorts.h"
 #include "settings/SettingsPanel.h"
+#include "snapshot/CaptureProfile.h"
 #include "snapshot/SaveSnapshot.h"
 #include "snapshot/SnapshotHost.h"
 #include "snapshot/SnapshotMirror.h"
@@ -107,9 +108,11 @@ struct SnapshotRun::Adapters {
     PanelSettings settings;
 };
 
-SnapshotRun::SnapshotRun(Controls controls, QObject* parent)
+SnapshotRun::SnapshotRun(Controls controls, QObject* parent, const CaptureOptions& capture,
+    const CaptureFiles& captureFiles)
     : QObject(parent)
-    , m_host(std::make_unique<SnapshotHost>())
+    , m_capture(std::make_unique<CaptureProfile>(capture, captureFiles, nullptr))
+    , m_host(std::make_unique<SnapshotHost>(nullptr, m_capture.get()))
     , m_adapters(std::make_unique<Adapters>(controls))
 {
     const SettingsPanel& settings = controls.settings;

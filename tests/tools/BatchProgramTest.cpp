@@ -91,7 +91,7 @@ TEST_F(BatchProgramTest, GoodPagesGetThumbnailsAndBadOnesAnErrorWithItsReason)
     EXPECT_EQ(rows[0],
         (Fields {"number", "id", "url", "status", "file", "millis", "error", "http_status",
             "final_url", "title", "capture_millis", "attempts", "load_millis", "settle_millis",
-            "write_millis", "settled_by", "thumb_hash", "blank", "list", "shard"}));
+            "write_millis", "settled_by", "thumb_hash", "blank", "list", "shard", "warning"}));
     const struct {
         const char* status;
         const char* reason;

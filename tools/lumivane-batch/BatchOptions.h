@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumivane::batch {
@@ -57,6 +58,9 @@ struct BatchOptions {
     std::optional<std::string> report;
     std::optional<std::string> gallery;
     Shard shard;
+    /// The capture options (see CaptureOptions) as given, checked, in order;
+    /// a flag's value is "1".
+    std::vector<std::pair<std::string, std::string>> capture;
     bool dryRun = false;
     bool quiet = false;
     bool help = false;
