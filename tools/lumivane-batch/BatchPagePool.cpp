@@ -19,7 +19,7 @@ BatchPagePool::BatchPagePool(std::optional<int> fixedJobs, int cores, const Batc
     m_meter.sample();
     resize(m_governor->pages());
     m_timer.setInterval(governMs);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { govern(); });
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { govern(); });
     m_timer.start();
 }
 
