@@ -75,6 +75,7 @@ TEST(BatchOptions, RefusesGarbageWithAMessageNamingTheOption)
         {{"--list-format", "tsv", "a"}, "--list-format takes one of"},
         {{"--ids", "sha1", "a"}, "--ids takes one of md5, url"},
         {{"--jobs", "0", "a"}, "--jobs takes a whole number from 1 to 64, not \"0\""},
+        {{"--per-host", "65", "a"}, "--per-host takes a whole number from 0 to 64, not \"65\""},
         {{"--jobs", "-2", "a"}, "--jobs takes a whole number"},
         {{"--jobs", "3x", "a"}, "--jobs takes a whole number"},
         {{"--jobs", "99999999999999999999", "a"}, "--jobs takes a whole number"},
@@ -215,6 +216,15 @@ TEST_F(BatchSettingsTest, RefusesSizesAndFoldersTheRunCannotUse)
     writeConfig("BrowserY=-5\r\n");
     EXPECT_NE(
         usageMessage({"--folder", "o", "l"}).find("800x-5 (from config.ini)"), std::string::npos);
+}
+
+TEST(BatchJobs, PerHostIsAWholeNumberOfPagesAndZeroTurnsItOff)
+{
+    EXPECT_EQ(parseBatchOptions({"l"}).perHost, 4);
+    EXPECT_EQ(parseBatchOptions({"--per-host", "0", "l"}).perHost, 0);
+    EXPECT_EQ(parseBatchOptions({"--per-host=2", "l"}).perHost, 2);
+    for (const char* bad : {"-1", "1.5", "many", ""})
+        EXPECT_THROW(parseBatchOptions({"--per-host", bad, "l"}), UsageError) << bad;
 }
 
 TEST(BatchJobs, MemoryLimitIsAWholeNumberOfMebibytesAndZeroTurnsItOff)

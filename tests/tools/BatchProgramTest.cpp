@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -263,6 +266,64 @@ TEST_F(BatchProgramTest, SecondInterruptStopsThePagesInFlightAtOnce)
     EXPECT_EQ(rows[2][3], "Pending");
     EXPECT_EQ(rows[2][6], "interrupted");
     EXPECT_TRUE(program.leftovers().empty());
+}
+
+// Pages that each take a while to answer, counting how many are asked for at the same time.
+class CountingSite : public LoopbackServer {
+public:
+    explicit CountingSite(int company)
+        : m_company(company)
+    {
+        server().Get(
+            R"(/held/(\d+))", [this](const httplib::Request&, httplib::Response& response) {
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_most = std::max(m_most, ++m_now);
+                    m_changed.notify_all();
+                    // Waits for company, so a limit is shown to be reached, not only kept.
+                    m_changed.wait_for(
+                        lock, std::chrono::seconds(3), [this] { return m_now >= m_company; });
+                }
+                waitUntilStopped(std::chrono::milliseconds(300));
+                {
+                    std::lock_guard lock(m_mutex);
+                    --m_now;
+                }
+                response.set_content("<html><body><h1>held</h1></body></html>", "text/html");
+            });
+        start();
+    }
+    int most()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_most;
+    }
+
+private:
+    int m_company;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_now = 0;
+    int m_most = 0;
+};
+
+TEST_F(BatchProgramTest, OneHostNeverHasMorePagesThanPerHostAllows)
+{
+    CountingSite site(2);
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 12; ++i)
+        lines.push_back(site.url("/held/" + std::to_string(i)));
+    const std::string report = m_dir.file("r.csv");
+    const ProgramResult result = runBatch({"--folder", out(), "--jobs", "6", "--per-host", "2",
+        "--quiet", "--report", report, writeList(lines)});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(site.most(), 2);
+    const auto rows = readReport(report);
+    ASSERT_EQ(rows.size(), lines.size() + 1);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(rows[i + 1][2], lines[i]) << "list order";
+        EXPECT_EQ(rows[i + 1][3], "Success") << rows[i + 1][6];
+    }
 }
 
 } // namespace

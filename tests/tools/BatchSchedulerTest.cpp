@@ -39,7 +39,7 @@ private:
 
 class SchedulerTest : public ::testing::Test {
 protected:
-    void run(const std::string& list, int pages, Shard shard = {})
+    void run(const std::string& list, int pages, Shard shard = {}, int perHost = 0)
     {
         m_input.clear();
         m_input.str(list);
@@ -54,6 +54,7 @@ protected:
             = std::make_unique<ProgressPrinter>(m_progressText, false, false, [] { return 0.0; });
         m_scheduler = std::make_unique<BatchScheduler>(
             *m_source, *m_planner, *m_pages, *m_report, *m_progress, [this] { ++m_overCalls; });
+        m_scheduler->setPerHost(perHost);
         m_scheduler->start();
     }
     void end(
@@ -132,6 +133,85 @@ TEST_F(SchedulerTest, RowsGoToThePagesThePoolHasNow)
     end(0, status::success);
     EXPECT_TRUE(m_scheduler->over());
     EXPECT_EQ(reportLines().size(), 5u);
+}
+
+TEST_F(SchedulerTest, AHostAtItsLimitLetsRowsOfOtherHostsGoFirst)
+{
+    run("a1|http://a/1\na2|http://A:80/2\na3|a/3\nb1|https://b/1\na4|http://u@a/4\n"
+        "f1|file:///x\n",
+        5, {}, 2);
+    const auto urls = [this] {
+        std::vector<std::string> loaded;
+        for (const auto& load : m_pages->loads)
+            loaded.push_back(load.url);
+        return loaded;
+    };
+    EXPECT_EQ(urls(),
+        (std::vector<std::string> {"http://a/1", "http://A:80/2", "https://b/1", "file:///x"}));
+    end(2, status::success);
+    EXPECT_EQ(m_pages->loads.size(), 4u) << "b ended, a still has two pages";
+    end(0, status::success);
+    ASSERT_EQ(m_pages->loads.size(), 5u);
+    EXPECT_EQ(m_pages->loads[4].url, "a/3");
+    end(1, status::success);
+    ASSERT_EQ(m_pages->loads.size(), 6u);
+    EXPECT_EQ(m_pages->loads[5].url, "http://u@a/4");
+    for (const int page : {0, 1, 3})
+        end(page, status::success);
+    ASSERT_TRUE(m_scheduler->over());
+    const auto lines = reportLines();
+    ASSERT_EQ(lines.size(), 7u);
+    for (std::size_t row = 1; row < lines.size(); ++row)
+        EXPECT_EQ(lines[row].substr(0, 2), std::to_string(row) + ",") << "list order";
+}
+
+TEST_F(SchedulerTest, ARowWaitingForItsHostKeepsLaterRowsOfItsIdBehindIt)
+{
+    run("x|http://a/1\nx|http://a/2\nx|http://b/3\n", 3, {}, 1);
+    ASSERT_EQ(m_pages->loads.size(), 1u);
+    end(0, status::success);
+    ASSERT_EQ(m_pages->loads.size(), 2u);
+    EXPECT_EQ(m_pages->loads[1].url, "http://a/2");
+    end(0, status::success);
+    ASSERT_EQ(m_pages->loads.size(), 3u);
+    EXPECT_EQ(m_pages->loads[2].url, "http://b/3");
+    end(0, status::success);
+    EXPECT_TRUE(m_scheduler->over());
+}
+
+TEST_F(SchedulerTest, AnInterruptReportsRowsWaitingForTheirHostPending)
+{
+    run("a|http://h/1\nb|http://h/2\nc|http://h/3\n", 3, {}, 1);
+    ASSERT_EQ(m_pages->loads.size(), 1u);
+    m_scheduler->interrupt(2);
+    end(0, status::success);
+    ASSERT_TRUE(m_scheduler->over());
+    const auto lines = reportLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "2,b,http://h/2,Pending,,0,,,,,");
+    EXPECT_EQ(lines[3], "3,c,http://h/3,Pending,,0,,,,,");
+}
+
+TEST(RowGate, HostOfAnAddressAsTheBrowserReadsIt)
+{
+    const struct {
+        const char* url;
+        const char* host;
+    } cases[] = {
+        {"http://Example.COM/a", "example.com"},
+        {"https://user:pw@example.com:8443/a?b#c", "example.com"},
+        {"  example.com/path", "example.com"},
+        {"example.com:8080", "example.com"},
+        {"http://[::1]:8080/", "[::1]"},
+        {"HTTP://127.0.0.1:5000", "127.0.0.1"},
+        {"file:///etc/hosts", ""},
+        {"about:blank", ""},
+        {"data:text/html,<p>x</p>", ""},
+        {"javascript:alert(1)", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hostOf(c.url), c.host) << c.url;
 }
 
 TEST_F(SchedulerTest, EmptyListEndsAtOnceWithExitZero)

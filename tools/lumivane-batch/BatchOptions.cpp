@@ -141,6 +141,10 @@ const std::map<std::string, ValueHandler>& valueOptions()
             [](BatchOptions& o, const std::string& n, const std::string& v) {
                 o.jobs = parseInRange(n, v, 1, maxJobs);
             }},
+        {"--per-host",
+            [](BatchOptions& o, const std::string& n, const std::string& v) {
+                o.perHost = parseInRange(n, v, 0, maxJobs);
+            }},
         {"--timeout",
             [](BatchOptions& o, const std::string& n, const std::string& v) {
                 o.timeoutMs = parseSeconds(n, v);
@@ -250,8 +254,12 @@ Makes a thumbnail of every page of a URL list, without a window.
   --quality N             quality of jpg and webp thumbnails, 1 to 100 (default 90)
   --skip | --no-skip      skip rows whose thumbnail file exists (default skip)
   --page-images DIR       also write each full-size page image as a 32-bit BMP named <ID>.bmp
-  --jobs N                pages loaded in parallel; default: adapts, starting at two per core and
-                          adding pages while cores idle and memory allows, fewer when it is short
+  --jobs N                pages loaded in parallel; default: adapts to the cores and memory this
+                          process may use (affinity mask, cgroup CPU quota and memory limit, else
+                          the host's), starting at two pages per core and adding pages while
+                          cores idle and memory allows, fewer when it is short
+  --per-host N            at most N pages of one host at a time (default 4, 0 for no limit);
+                          rows of other hosts go first meanwhile
   --timeout SEC           per-page limit from navigation to capture (default 30); over it is "Error"
   --delay MS              extra wait after the page is ready, before capture (default 0)
   --memory-limit MIB      a page whose renderer holds more memory is ended "Error" (default 1024,

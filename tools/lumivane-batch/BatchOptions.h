@@ -48,6 +48,7 @@ struct BatchOptions {
     std::optional<bool> skip;
     std::optional<std::string> pageImages;
     std::optional<int> jobs;
+    int perHost = 4; ///< pages of one host at a time; 0 for no limit
     int timeoutMs = 30000;
     int delayMs = 0;
     int memoryLimitMiB = 1024; ///< renderer resident memory per page; 0 for no limit

@@ -66,6 +66,7 @@ void BatchPage::load(const PlannedRow& row)
     m_loading = true;
     m_ending = false;
     m_captureMillis.reset();
+    m_readyMillis.reset();
     ++m_rowCount;
     m_clock.start();
     m_timeout.start(m_limits.timeoutMs);
@@ -110,6 +111,7 @@ void BatchPage::pageCompleted()
         fail(failure, !m_host->browser().health().killReason().empty());
         return;
     }
+    m_readyMillis = m_clock.elapsed();
     if (m_limits.delayMs > 0)
         m_delay.start(m_limits.delayMs);
     else
@@ -156,6 +158,11 @@ void BatchPage::timedOut()
         "timed out after " + secondsText(m_limits.timeoutMs) + " s"
             + (stillLoading ? " while loading" : " while rendering"),
         true);
+}
+
+bool BatchPage::answeredLately() const
+{
+    return m_readyMillis && m_clock.elapsed() - *m_readyMillis <= answeredWithinMs;
 }
 
 PageFacts BatchPage::pageFacts() const
@@ -210,6 +217,12 @@ void BatchPage::end(const std::string& status, const std::string& error, bool re
         // No row follows, and a renderer the signal ended would hold the
         // report until the scheduler's kill.
         finish(std::move(outcome), true);
+        return;
+    }
+    if (status == status::success && answeredLately()) {
+        // The renderer answered that the page was ready moments ago: a
+        // round-trip would tell nothing more; only its memory may have grown.
+        finish(std::move(outcome), m_host->browser().health().memoryWithinLimit());
         return;
     }
     m_host->browser().health().checkNow(

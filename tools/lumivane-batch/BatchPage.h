@@ -22,14 +22,19 @@ struct BatchSettings;
 
 /// One browser of the run: loads a row, waits until the browser says the page
 /// is ready (plus the user's delay), captures it and writes the files, all
-/// within the row's time limit. After every row the page's renderer must
-/// answer a round-trip within its memory limit; a page that does not, or that
-/// ran over its time, is replaced by a fresh browser before its next row, so
-/// nothing of a hostile page reaches a later row.
+/// within the row's time limit. After every row the page's renderer must be
+/// within its memory limit and have answered: the page's readiness within
+/// the last `answeredWithinMs` counts as its answer, otherwise it must answer
+/// a round-trip. A page that does not, or that ran over its time, is replaced
+/// by a fresh browser before its next row, so nothing of a hostile page
+/// reaches a later row.
 class BatchPage : public QObject, private WebBrowserListener {
     Q_OBJECT
 public:
     using EndHandler = std::function<void(PageOutcome)>;
+
+    /// How recent readiness must be to stand for the renderer's answer.
+    static constexpr int answeredWithinMs = 1000;
 
     struct Limits {
         int timeoutMs = 30000;
@@ -59,6 +64,7 @@ private:
     /// Ends the row "Error" with the reason, or "Pending" once the run is interrupted.
     void fail(const std::string& reason, bool replace);
     void end(const std::string& status, const std::string& error, bool replace);
+    bool answeredLately() const;
     PageFacts pageFacts() const;
 
     const BatchSettings& m_settings;
@@ -73,6 +79,7 @@ private:
     bool m_ending = false;
     std::uint64_t m_rowCount = 0;
     std::optional<long long> m_captureMillis;
+    std::optional<long long> m_readyMillis; ///< the renderer said the page was ready
 };
 
 } // namespace lumivane::batch

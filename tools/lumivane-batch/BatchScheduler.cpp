@@ -58,7 +58,7 @@ void BatchScheduler::pageEnded(int page, PageOutcome outcome)
     if (!busy.loading)
         return;
     busy.loading = false;
-    m_idsLoading.erase(m_idsLoading.find(busy.row.row.id));
+    m_gate.ended(busy.row);
     RowResult result = resultOf(busy.row, outcome.status);
     result.millis = outcome.millis;
     result.error = joinNotes(failureReason(outcome.status, outcome.error), result.error);
@@ -114,23 +114,19 @@ void BatchScheduler::dispatch()
             break;
         const int page = static_cast<int>(freePage - m_busy.begin());
         *freePage = Busy {std::move(*row), true};
-        m_idsLoading.insert(freePage->row.row.id);
+        m_gate.started(freePage->row);
         m_pages.load(page, freePage->row);
     }
     finishIfIdle();
 }
 
-// The next row that needs a page; rows that end without one are recorded on the way.
+// The next row that needs a page and may start; rows that end without one
+// are recorded on the way.
 std::optional<PlannedRow> BatchScheduler::nextPlanned()
 {
-    if (m_held) {
-        if (m_idsLoading.count(m_held->row.id))
-            return std::nullopt;
-        auto row = std::move(m_held);
-        m_held.reset();
+    if (auto row = m_gate.takeReady())
         return row;
-    }
-    while (!m_sourceEnded) {
+    while (!m_sourceEnded && !m_gate.full()) {
         std::optional<ListRow> next;
         try {
             next = m_source.next();
@@ -144,15 +140,17 @@ std::optional<PlannedRow> BatchScheduler::nextPlanned()
         }
         if (!m_planner.inShard(next->index))
             continue;
-        if (auto row = acceptRow(m_planner.plan(std::move(*next))))
+        auto row = acceptRow(m_planner.plan(std::move(*next)));
+        if (!row)
+            continue;
+        if (m_gate.mayStart(*row))
             return row;
-        if (m_held)
-            break;
+        m_gate.wait(std::move(*row));
     }
     return std::nullopt;
 }
 
-// A planned row that needs a page, or nothing when it ended at once or must wait.
+// A planned row that needs a page, or nothing when it ended at once.
 std::optional<PlannedRow> BatchScheduler::acceptRow(PlannedRow row)
 {
     if (row.status == status::skipped) {
@@ -165,11 +163,6 @@ std::optional<PlannedRow> BatchScheduler::acceptRow(PlannedRow row)
         result.error
             = joinNotes("the ID contains \"/\" and cannot name a file in the folder", result.error);
         record(row, std::move(result));
-        return std::nullopt;
-    }
-    // The later row of an ID must write its file after the earlier one.
-    if (m_idsLoading.count(row.row.id)) {
-        m_held = std::move(row);
         return std::nullopt;
     }
     return row;
@@ -205,7 +198,7 @@ void BatchScheduler::finishIfIdle()
         return;
     const bool loading
         = std::any_of(m_busy.begin(), m_busy.end(), [](const Busy& busy) { return busy.loading; });
-    if (loading || (!m_interrupts && (!m_sourceEnded || m_held)))
+    if (loading || (!m_interrupts && (!m_sourceEnded || m_gate.anyWaiting())))
         return;
     if (m_interrupts)
         reportUnstarted();
@@ -217,10 +210,8 @@ void BatchScheduler::finishIfIdle()
 // After an interrupt every row not loaded still gets its report line.
 void BatchScheduler::reportUnstarted()
 {
-    if (m_held) {
-        record(*m_held, resultOf(*m_held, status::pending));
-        m_held.reset();
-    }
+    for (const PlannedRow& row : m_gate.takeWaiting())
+        record(row, resultOf(row, status::pending));
     if (m_sourceEnded)
         return;
     m_sourceEnded = true;

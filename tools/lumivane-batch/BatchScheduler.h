@@ -2,11 +2,11 @@
 
 #include "tools/lumivane-batch/ProgressPrinter.h"
 #include "tools/lumivane-batch/ReportWriter.h"
+#include "tools/lumivane-batch/RowGate.h"
 #include "tools/lumivane-batch/RowPlanner.h"
 
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -34,9 +34,10 @@ public:
     virtual void abandonAll() = 0;
 };
 
-/// Feeds the rows of a list to the pages in list order, keeps the counters,
-/// the report and the progress, and tells when the run is over. Rows are read
-/// only as pages become free, so a list of any length needs little memory.
+/// Feeds the rows of a list to the pages in list order, as far as the
+/// RowGate lets them start, keeps the counters, the report and the progress,
+/// and tells when the run is over. Rows are read only as pages become free,
+/// so a list of any length needs little memory.
 class BatchScheduler {
 public:
     BatchScheduler(RowSource& source, RowPlanner& planner, PagePool& pages, ReportWriter& report,
@@ -44,6 +45,8 @@ public:
 
     /// Fills the free pages; the run may be over on return (an empty list).
     void start();
+    /// At most this many pages of one host at a time (0: no limit); before start().
+    void setPerHost(int pages) { m_gate = RowGate(pages); }
     void pageEnded(int page, PageOutcome outcome);
     /// The pool's size changed: rows go to the pages it has now.
     void capacityChanged() { dispatch(); }
@@ -80,8 +83,7 @@ private:
     ProgressPrinter& m_progress;
     std::function<void()> m_onOver;
     std::vector<Busy> m_busy;
-    std::multiset<std::string> m_idsLoading;
-    std::optional<PlannedRow> m_held; ///< waits for a row with its ID to end
+    RowGate m_gate {0};
     RunCounters m_counters;
     int m_signal = 0;
     int m_interrupts = 0;

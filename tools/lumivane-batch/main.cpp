@@ -9,7 +9,7 @@
 #include "tools/lumivane-batch/BatchSettings.h"
 #include "tools/lumivane-batch/DryRun.h"
 #include "tools/lumivane-batch/HeadlessEnvironment.h"
-#include "tools/lumivane-batch/JobGovernor.h"
+#include "tools/lumivane-batch/MachineMeter.h"
 #include "tools/lumivane-batch/ReportSet.h"
 #include "tools/lumivane-batch/ShardEnvironment.h"
 #include "tools/lumivane-batch/SignalWatcher.h"
@@ -19,7 +19,6 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <thread>
 #include <unistd.h>
 
 using namespace lumivane;
@@ -55,11 +54,10 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
         SignalWatcher watcher;
         const BatchPage::Limits limits {run.options.timeoutMs, run.options.delayMs,
             static_cast<std::int64_t>(run.options.memoryLimitMiB) * 1024 * 1024};
-        BatchPagePool pages(run.options.jobs,
-            static_cast<int>(std::max(1u, std::thread::hardware_concurrency())), run.settings,
-            limits);
+        BatchPagePool pages(run.options.jobs, run.settings, limits);
         BatchScheduler scheduler(source, planner, pages, report, progress,
             [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+        scheduler.setPerHost(run.options.perHost);
         pages.setScheduler(&scheduler);
         QObject::connect(&watcher, &SignalWatcher::received, &app,
             [&scheduler](int signal) { scheduler.interrupt(signal); });
