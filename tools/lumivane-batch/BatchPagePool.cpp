@@ -9,7 +9,7 @@ BatchPagePool::BatchPagePool(
 {
     m_maker.setSingleShot(true);
     m_maker.setInterval(0);
-    QObject::connect(&m_maker, &QTimer::timeout, [this] { makeNextPage(); });
+    QObject::connect(&m_maker, &QTimer::timeout, &m_maker, [this] { makeNextPage(); });
     if (fixedJobs) {
         resize(*fixedJobs);
         return;
