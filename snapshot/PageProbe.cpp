@@ -1,5 +1,7 @@
 #include "snapshot/PageProbe.h"
 
+#include "ui/QtText.h"
+
 #include <QVariant>
 #include <QWebEngineScript>
 
@@ -7,43 +9,55 @@ namespace lumivane {
 
 namespace {
 
-// Timers of up to this delay, set by the page's own code outside timer and
-// animation callbacks, are work the page is about to do (a redirect, content
-// drawn a moment after load). Timers set from those callbacks are animation.
+// Timers of up to a second, and animation frames, are work the page is about
+// to do (a redirect, content drawn a moment after load, a short animation),
+// and so are the timers and frames those set up within a second of the first.
 constexpr const char* probeSource = R"JS((function () {
   if (window.__lumivane) return;
   var now = function () { return performance.now(); };
-  var inFlight = 0, depth = 0, lastBusy = now(), fence = 0, stopped = false;
+  // What the page was last seen waiting for; see PageState::reason.
+  var inFlight = 0, depth = 0, chain = -1, lastBusy = now(), reason = 'idle';
+  var fenceSet = 0, fenceRan = 0, stopped = false;
   var timers = new Set();
+  var active = function (why) { lastBusy = now(); reason = why; };
   var begin = function () { ++inFlight; };
-  var end = function () { --inFlight; lastBusy = now(); };
-  var nested = function (fn) {
-    return function () { ++depth; try { return fn.apply(this, arguments); } finally { --depth; } };
+  var end = function () { --inFlight; active('idle'); };
+  // Work that timers and animation frames set up counts for this long after
+  // the first of their chain, so a page that polls or animates forever is
+  // not held.
+  var chainMs = 1000;
+  var within = function (start) { return start >= 0 && now() - start < chainMs; };
+  var inChain = function (start, fn) {
+    return function () {
+      var outer = chain;
+      chain = start;
+      ++depth;
+      try { return fn.apply(this, arguments); } finally { --depth; chain = outer; }
+    };
   };
   var wrapTimer = function (name) {
     var original = window[name];
     window[name] = function (fn, ms) {
       if (typeof fn !== 'function') return original.apply(window, arguments);
-      var counted = depth === 0 && (+ms || 0) <= 1000;
+      var start = depth > 0 ? chain : now();
+      var counted = within(start) && (+ms || 0) <= chainMs;
       var id, first = true;
       var args = Array.prototype.slice.call(arguments, 2);
-      var run = function () {
-        ++depth;
+      var run = inChain(start, function () {
         try { return fn.apply(window, args); } finally {
-          --depth;
-          if (first && counted && timers.delete(id)) end();
+          if (first && counted && timers.delete(id)) active('timers');
           first = false;
         }
-      };
+      });
       id = original.call(window, run, ms);
-      if (counted) { timers.add(id); begin(); }
+      if (counted) timers.add(id);
       return id;
     };
   };
   var wrapClear = function (name) {
     var original = window[name];
     window[name] = function (id) {
-      if (timers.delete(id)) end();
+      timers.delete(id);
       return original.apply(window, arguments);
     };
   };
@@ -53,7 +67,12 @@ constexpr const char* probeSource = R"JS((function () {
   wrapClear('clearInterval');
   var raf = window.requestAnimationFrame;
   window.requestAnimationFrame = function (fn) {
-    return raf.call(window, typeof fn === 'function' ? nested(fn) : fn);
+    if (typeof fn !== 'function') return raf.call(window, fn);
+    var start = depth > 0 && chain >= 0 ? chain : now();
+    return raf.call(window, inChain(start, function () {
+      if (within(start)) active('frames');
+      return fn.apply(window, arguments);
+    }));
   };
   if (window.fetch) {
     var fetch = window.fetch;
@@ -81,21 +100,67 @@ constexpr const char* probeSource = R"JS((function () {
     this.addEventListener('loadend', end);
     try { return send.apply(this, arguments); } catch (e) { end(); throw e; }
   };
+  // Data a page keeps in storage outlives it: the next page must not see it.
+  var stored = false;
+  var storing = function (owner, name) {
+    if (!owner || !owner[name]) return;
+    var original = owner[name];
+    owner[name] = function () { stored = true; return original.apply(this, arguments); };
+  };
+  if (window.Storage) storing(Storage.prototype, 'setItem');
+  if (window.IDBFactory) storing(IDBFactory.prototype, 'open');
+  if (window.CacheStorage) storing(CacheStorage.prototype, 'open');
+  if (window.ServiceWorkerContainer) storing(ServiceWorkerContainer.prototype, 'register');
   var stop = window.stop;
   window.stop = function () { stopped = true; return stop.apply(window, arguments); };
-  window.addEventListener('load', function () { lastBusy = now(); });
+  window.addEventListener('load', function () { active('idle'); });
+  // Frames say they loaded through their element; an error page loads too.
+  var framesLoaded = new WeakSet();
+  document.addEventListener('load', function (e) {
+    if (e.target && e.target.tagName === 'IFRAME') { framesLoaded.add(e.target); active('idle'); }
+  }, true);
+  // Only what reaches the viewport can hold the page: an element that is
+  // rendered and not wholly below or beside it (an image not loaded yet may
+  // still have no size).
+  var inView = function (element) {
+    if (!element.getClientRects().length) return false;
+    var r = element.getBoundingClientRect();
+    return r.bottom >= 0 && r.right >= 0 && r.top < innerHeight && r.left < innerWidth;
+  };
   var quickRefresh = function () {
     var meta = document.querySelector('meta[http-equiv="refresh" i]');
     if (!meta) return false;
     var delay = parseFloat(meta.getAttribute('content'));
     return delay === delay && delay <= 1;
   };
-  var busy = function () {
-    if (inFlight > 0 || document.readyState !== 'complete') return true;
-    if (document.fonts && document.fonts.status === 'loading') return true;
-    for (var i = 0; i < document.images.length; ++i)
-      if (!document.images[i].complete) return true;
-    return quickRefresh();
+  var finiteAnimationInView = function () {
+    if (!document.getAnimations) return false;
+    var list = document.getAnimations();
+    for (var i = 0; i < list.length; ++i) {
+      var a = list[i];
+      if (a.playState !== 'running' || !a.effect) continue;
+      if (!isFinite(a.effect.getComputedTiming().endTime)) continue;
+      var target = a.effect.target;
+      if (!target || inView(target)) return true;
+    }
+    return false;
+  };
+  // The engine's PDF viewer draws in a process of its own that tells this
+  // document nothing: it is given the settle cap.
+  var pdfViewer = document.contentType === 'application/pdf';
+  var waitingFor = function () {
+    if (inFlight > 0 || document.readyState !== 'complete' || quickRefresh()) return 'idle';
+    if (pdfViewer) return 'frames';
+    var i;
+    for (i = 0; i < document.images.length; ++i)
+      if (!document.images[i].complete && inView(document.images[i])) return 'idle';
+    var frames = document.getElementsByTagName('iframe');
+    for (i = 0; i < frames.length; ++i)
+      if (!framesLoaded.has(frames[i]) && inView(frames[i])) return 'idle';
+    if (document.fonts && document.fonts.status === 'loading') return 'fonts';
+    if (finiteAnimationInView()) return 'animation';
+    if (timers.size > 0) return 'timers';
+    return '';
   };
   // The fence shows a faint pixel and takes it away once the page has said
   // the fence ran, so a frame is sure to follow that answer: pages with
@@ -105,20 +170,23 @@ constexpr const char* probeSource = R"JS((function () {
   Object.defineProperty(window, '__lumivane', { value: {
     probe: function (setFence) {
       if (setFence) {
-        var token = ++fence;
+        var token = ++fenceSet;
         raf.call(window, function () {
           unmark();
           marker = document.createElement('div');
           marker.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;' +
             'opacity:0.01;background:#808080;pointer-events:none;z-index:2147483647';
           document.documentElement.appendChild(marker);
-          raf.call(window, function () { if (fence === token) fence = -token; });
+          raf.call(window, function () { if (fenceRan < token) fenceRan = token; });
         });
       }
-      var t = now();
-      if (busy()) lastBusy = t;
-      if (fence < 0) unmark();
-      return { idleFor: busy() ? -1 : t - lastBusy, fenced: fence < 0, stopped: stopped };
+      var t = now(), why = waitingFor();
+      if (why) active(why);
+      var fenced = fenceSet > 0 && fenceRan === fenceSet;
+      if (fenced) unmark();
+      return { idleFor: why ? -1 : t - lastBusy, fenced: fenced, stopped: stopped,
+        reason: reason, stored: stored, origin: performance.timeOrigin, url: location.href,
+        title: document.title };
     }
   } });
 })();)JS";
@@ -152,6 +220,11 @@ PageState pageStateOf(const QVariant& answer)
     state.idleFor = static_cast<std::int64_t>(map.value(QStringLiteral("idleFor")).toDouble());
     state.fenced = map.value(QStringLiteral("fenced")).toBool();
     state.stoppedItself = map.value(QStringLiteral("stopped")).toBool();
+    state.storedData = map.value(QStringLiteral("stored")).toBool();
+    state.reason = fromQt(map.value(QStringLiteral("reason")).toString());
+    state.timeOrigin = map.value(QStringLiteral("origin")).toDouble();
+    state.url = map.value(QStringLiteral("url")).toUrl();
+    state.title = fromQt(map.value(QStringLiteral("title")).toString());
     return state;
 }
 

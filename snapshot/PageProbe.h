@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <cstdint>
+#include <string>
 
 class QVariant;
 class QWebEngineScript;
@@ -10,11 +12,14 @@ class QWebEngineScript;
 namespace lumivane {
 
 /// The page's side of the ready rule: a script put into every main-frame
-/// document when it is created, which counts what the page still has in
-/// flight (fetch and XMLHttpRequest requests with their bodies, timers of up
-/// to a second set outside timers and animation frames, images, fonts, a meta
+/// document when it is created, which tells what the page still waits for
+/// (fetch and XMLHttpRequest requests with their bodies; images and iframes
+/// in the viewport; fonts; finite CSS animations and transitions in the
+/// viewport; timers of up to a second and animation frames, with the timers
+/// and frames they set up, for a second from the first of a chain; a meta
 /// refresh of up to a second) and runs the fence of two animation frames,
-/// after which a frame is sure to come.
+/// after which a frame is sure to come. Long-lived connections (WebSocket,
+/// EventSource) are never waited for.
 QWebEngineScript pageProbeScript();
 
 /// The script that asks for the page's state; with `setFence` it also starts
@@ -27,6 +32,16 @@ struct PageState {
     std::int64_t idleFor = -1; ///< ms with nothing in flight; negative while busy
     bool fenced = false;
     bool stoppedItself = false; ///< the page called window.stop()
+    bool storedData = false; ///< the page wrote to storage (Web Storage, IndexedDB, caches)
+    /// What the page was last seen waiting for: "idle" (its load, requests,
+    /// images and frames in view), "fonts", "animation", "frames" (animation
+    /// frames) or "timers".
+    std::string reason;
+    /// When the document's navigation began (ms since the epoch): tells one
+    /// document from another.
+    double timeOrigin = 0;
+    QUrl url;
+    std::string title; ///< the document's title; empty when it has none
 };
 
 PageState pageStateOf(const QVariant& answer);

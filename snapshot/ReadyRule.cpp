@@ -76,8 +76,10 @@ ReadyRule::Action ReadyRule::next(std::int64_t now)
         break;
     }
     // Animation frames never run in a view that is not shown: the fence is
-    // given up after the cap, and the frame wait stands in for it.
-    if (m_phase == Phase::fencing && now - m_phaseBegan >= m_limits.settleCapMs) {
+    // given up after the cap, and the frame wait stands in for it. A page
+    // that stopped answering is not given up on that way: it is unresponsive.
+    if (m_phase == Phase::fencing && !m_waitingAnswer
+        && now - m_phaseBegan >= m_limits.settleCapMs) {
         m_phase = Phase::framing;
         m_phaseBegan = now;
         return Action::none;

@@ -12,7 +12,8 @@ namespace lumivane {
 ///    that polls or streams forever);
 /// 2. fence: the page is asked to run two animation frames and says when they
 ///    ran, so the frames it draws from here on show the settled page (a view
-///    that is not shown runs none: after `settleCapMs` the fence is given up);
+///    that is not shown runs none: after `settleCapMs` the fence is given up,
+///    if the page still answers);
 /// 3. frame: a frame reaches the view after the page said the fence ran, or
 ///    `frameWaitMs` pass without one (a page with nothing new to draw).
 /// A probe that stays unanswered for `answerMs` means the page's renderer is
@@ -44,6 +45,8 @@ public:
 
     const Limits& limits() const { return m_limits; }
     Phase phase() const { return m_phase; }
+    /// Settling ended at the cap, not because the page went idle.
+    bool cappedSettle() const { return m_phase != Phase::settling && !m_settled; }
 
     /// The main load finished: settling begins.
     void begin(std::int64_t now);

@@ -10,15 +10,32 @@
 #include "ui/ExceptionReporting.h"
 #include "ui/QtText.h"
 
+#include <QDateTime>
+#include <QWebEngineCookieStore>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
 namespace lumivane {
+
+namespace {
+
+// The engine's network error numbers for a load cut short and for addresses
+// it will not show.
+constexpr int abortedError = -3;
+constexpr int disallowedSchemeError = -301;
+constexpr int unknownSchemeError = -302;
+
+// How long after a load that brought no document a download may still be named.
+constexpr int downloadWaitMs = 1000;
+
+} // namespace
 
 WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
     : QObject(view)
@@ -35,15 +52,9 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
     });
     m_clock.start();
     attachPage();
-    // Scripts of the profile reach every document reliably; a page's own
-    // scripts can miss the first documents of a renderer it shares.
-    QWebEngineScriptCollection& scripts = *m_page->profile()->scripts();
-    const QWebEngineScript probe = pageProbeScript();
-    if (scripts.find(probe.name()).isEmpty())
-        scripts.insert(probe);
     m_startTimeout.setSingleShot(true);
     m_startTimeout.setInterval(startTimeoutMs);
-    connect(&m_startTimeout, &QTimer::timeout, this, [this] { startSettling(true); });
+    connect(&m_startTimeout, &QTimer::timeout, this, &WebEngineBrowser::startTimedOut);
     m_tick.setInterval(probeMs);
     connect(&m_tick, &QTimer::timeout, this, &WebEngineBrowser::step);
 }
@@ -54,8 +65,22 @@ void WebEngineBrowser::setMemoryLimit(std::int64_t bytes)
     m_health->setMemoryLimit(m_memoryLimit);
 }
 
+WebEngineBrowser::~WebEngineBrowser()
+{
+    // A profile must outlive its pages.
+    QWebEngineProfile* profile = m_page->profile();
+    delete m_page;
+    if (profile != QWebEngineProfile::defaultProfile())
+        delete profile;
+}
+
 // A page whose renderer died is replaced before its next navigation: the
 // view's surface of the dead renderer is not trusted to show the next page.
+// An unattended page has a profile of its own, kept in memory only, so pages
+// of other browsers share nothing with it; its cookies go at the end of each
+// navigation, and a document that kept data in storage leaves a page and
+// profile that the next navigation replaces (a new page costs about half a
+// second, so only then).
 void WebEngineBrowser::attachPage()
 {
     WebEnginePage* old = m_page;
@@ -63,7 +88,19 @@ void WebEngineBrowser::attachPage()
         m_health->stop();
         m_health->disconnect(this);
     }
-    m_page = new WebEnginePage(m_unattended, m_view);
+    QWebEngineProfile* profile
+        = m_unattended ? new QWebEngineProfile(m_view) : QWebEngineProfile::defaultProfile();
+    // Scripts of the profile reach every document reliably; a page's own
+    // scripts can miss the first documents of a renderer it shares.
+    QWebEngineScriptCollection& scripts = *profile->scripts();
+    const QWebEngineScript probe = pageProbeScript();
+    if (scripts.find(probe.name()).isEmpty())
+        scripts.insert(probe);
+    m_page = new WebEnginePage(profile, m_unattended, m_view);
+    m_cookiesSet = false;
+    if (m_unattended)
+        connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, m_page,
+            [this] { m_cookiesSet = true; });
     m_health = new RendererHealth(m_page);
     m_health->setMemoryLimit(m_memoryLimit);
     m_pageSpoiled = false;
@@ -86,15 +123,21 @@ void WebEngineBrowser::attachPage()
         [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
             rendererTerminated(status, exitCode);
         });
+    connect(m_page->profile(), &QWebEngineProfile::downloadRequested, m_page,
+        [this, page = m_page](QWebEngineDownloadRequest* download) {
+            if (download->page() == page)
+                downloadRequested(download);
+        });
     m_view->setPage(m_page);
     if (old) {
         old->disconnect(this);
         old->setNavigationObserver(nullptr);
+        QWebEngineProfile* oldProfile = old->profile();
+        if (oldProfile != QWebEngineProfile::defaultProfile())
+            connect(old, &QObject::destroyed, oldProfile, &QObject::deleteLater);
         old->deleteLater();
     }
 }
-
-WebEngineBrowser::~WebEngineBrowser() = default;
 
 void WebEngineBrowser::Navigate(const std::string& url)
 {
@@ -108,16 +151,14 @@ void WebEngineBrowser::Navigate(const std::string& url)
         m_page->load(target);
         return;
     }
-    if (m_pageSpoiled)
+    if (m_pageSpoiled || (m_unattended && m_nav.storedData))
         attachPage();
-    beginNavigation();
-    m_target = target;
-    m_retried = false;
+    beginNavigation(target);
     if (script) {
         // Script addresses load no page; running one would change the page
         // shown and leave a capture of the previous row's page.
-        QTimer::singleShot(0, this, [this, navigation = m_navigation] {
-            if (navigation == m_navigation)
+        QTimer::singleShot(0, this, [this, navigation = m_nav.id] {
+            if (navigation == m_nav.id)
                 fail("a script address loads no page");
         });
         return;
@@ -129,15 +170,14 @@ void WebEngineBrowser::Refresh()
 {
     if (m_page->url().isEmpty())
         throw Error("There is no page to refresh");
-    beginNavigation();
-    m_target = m_page->url();
+    beginNavigation(m_page->url());
     m_page->triggerAction(QWebEnginePage::Reload);
 }
 
 void WebEngineBrowser::Stop()
 {
     if (m_state == State::loading)
-        m_stoppedNavigation = m_navigation;
+        m_stoppedNavigation = m_nav.id;
     m_page->triggerAction(QWebEnginePage::Stop);
     if (m_state == State::settling)
         complete();
@@ -184,21 +224,26 @@ bool WebEngineBrowser::Busy() const
     return m_state == State::loading;
 }
 
-std::string WebEngineBrowser::title() const
+std::string WebEngineBrowser::finalUrl() const
 {
-    return fromQt(m_page->title());
+    return fromQt(m_nav.url.toString(QUrl::FullyEncoded));
 }
 
-void WebEngineBrowser::beginNavigation()
+void WebEngineBrowser::beginNavigation(const QUrl& target)
 {
-    ++m_navigation;
-    m_killedNavigation.reset();
-    m_loadStarted = false;
+    // Documents are told apart by when their navigation began: a document
+    // any earlier navigation has seen is never this one's. The engine's clock
+    // runs up to a tenth of a second behind ours (measured), so the wall
+    // clock only rules out documents well older than this navigation.
+    constexpr double clockSlackMs = 1000;
+    m_nav = Navigation {};
+    m_nav.id = ++m_navigations;
+    m_nav.target = target;
+    m_nav.url = target;
+    m_nav.began = now();
+    m_nav.minOrigin = std::max(m_lastOrigin + 0.001,
+        static_cast<double>(QDateTime::currentMSecsSinceEpoch()) - clockSlackMs);
     m_state = State::loading;
-    m_failure.clear();
-    m_httpStatus = 0;
-    m_documentAnswered = false;
-    m_probeAdded = false;
     m_rule.cancel();
     m_tick.stop();
     if (m_unattended)
@@ -208,31 +253,54 @@ void WebEngineBrowser::beginNavigation()
 
 void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
 {
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_startTimeout.stop();
+        if (m_state != State::loading) {
+            // A navigation the page starts once its document is here may
+            // never arrive (a mail link, a download): that document stays.
+            // Before, it is a redirect by script on the way to the page.
+            if ((m_nav.documentArrived || m_nav.loadFinishedMs) && m_nav.failure.empty()) {
+                m_nav.pageStarted = true;
+                m_nav.decided = false;
+                m_state = State::loading;
+                m_rule.cancel();
+                m_tick.stop();
+            } else {
+                beginNavigation(info.url());
+            }
+        }
+        m_nav.loadStarted = true;
+        m_nav.url = info.url();
+        return;
+    }
     // The end of a load cut short by a new navigation or by a renderer killed
     // here can come after the new navigation began: it is not the new one's.
-    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus
-        && (!m_loadStarted || (m_killedNavigation && *m_killedNavigation == m_navigation)))
+    if (!m_nav.loadStarted || m_nav.decided || m_state != State::loading)
         return;
     m_startTimeout.stop();
+    if (m_nav.pageStarted) {
+        pageNavigationEnded(info);
+        return;
+    }
+    m_nav.url = info.url();
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
-        // Also a redirect by script or meta refresh while the page settled:
-        // the navigation goes on to the final page.
-        if (m_state != State::loading)
-            beginNavigation();
-        m_loadStarted = true;
-        m_startTimeout.stop();
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
-        m_httpStatus = httpStatusOf(info);
+        m_nav.httpStatus = httpStatusOf(info);
+        m_nav.loadFinishedMs = now() - m_nav.began;
         startSettling(false);
         break;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         loadStopped();
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
-        m_httpStatus = httpStatusOf(info);
-        m_failure = loadFailureText(info);
+        m_nav.httpStatus = httpStatusOf(info);
+        // An address the engine will not show leaves no error page behind.
+        m_nav.failure
+            = info.errorCode() == unknownSchemeError || info.errorCode() == disallowedSchemeError
+            ? notShownReason()
+            : loadFailureText(info);
         notify(&WebBrowserListener::NavigateError);
         startSettling(true);
         break;
@@ -240,9 +308,39 @@ void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
     notifyLoadEnded();
 }
 
+// The page's own navigation ended. One that brought a document goes on as
+// this navigation; one that brought none leaves the page's document shown.
+void WebEngineBrowser::pageNavigationEnded(const QWebEngineLoadingInfo& info)
+{
+    const bool noDocument = info.status() == QWebEngineLoadingInfo::LoadStoppedStatus
+        || (info.status() == QWebEngineLoadingInfo::LoadFailedStatus
+            && info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain
+            && (info.errorCode() == abortedError || info.errorCode() == unknownSchemeError
+                || info.errorCode() == disallowedSchemeError));
+    if (noDocument) {
+        startSettling(false);
+        return;
+    }
+    m_nav.pageStarted = false;
+    m_nav.documentArrived = false;
+    m_nav.minOrigin = std::max(m_nav.minOrigin, m_nav.origin + 0.001);
+    m_nav.url = info.url();
+    m_nav.title.clear();
+    m_nav.httpStatus = httpStatusOf(info);
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+        m_nav.loadFinishedMs = now() - m_nav.began;
+        startSettling(false);
+    } else {
+        m_nav.failure = loadFailureText(info);
+        notify(&WebBrowserListener::NavigateError);
+        startSettling(true);
+    }
+    notifyLoadEnded();
+}
+
 void WebEngineBrowser::loadStopped()
 {
-    if (m_stoppedNavigation && *m_stoppedNavigation != m_navigation) {
+    if (m_stoppedNavigation && *m_stoppedNavigation != m_nav.id) {
         // The stopped load of an earlier navigation ends after Navigate began the next.
         m_stoppedNavigation.reset();
         return;
@@ -254,25 +352,88 @@ void WebEngineBrowser::loadStopped()
         return;
     }
     // A stop nobody here asked for: the page's own window.stop() after it
-    // drew, or the engine refusing the address. Only the page can tell.
+    // drew, or an address that brought no document. Only a document of this
+    // navigation can say it stopped itself.
     m_page->runJavaScript(pageProbeCall(false), QWebEngineScript::MainWorld,
-        [this, navigation = m_navigation](const QVariant& answer) {
-            pageStoppedItself(navigation, pageStateOf(answer).stoppedItself);
+        [this, navigation = m_nav.id, stoppedAt = now()](const QVariant& answer) {
+            stoppedLoadAnswered(navigation, stoppedAt, pageStateOf(answer));
         });
 }
 
-void WebEngineBrowser::pageStoppedItself(std::uint64_t navigation, bool itself)
+void WebEngineBrowser::stoppedLoadAnswered(
+    std::uint64_t navigation, std::int64_t stoppedAt, const PageState& state)
 {
-    if (navigation != m_navigation || m_state != State::loading)
+    if (navigation != m_nav.id || m_state != State::loading || m_nav.decided)
         return;
-    if (itself) {
+    if (state.probed && fromThisNavigation(state) && state.stoppedItself) {
+        m_nav.loadFinishedMs = stoppedAt - m_nav.began;
         startSettling(false);
-    } else {
-        m_failure = "the engine refused the address";
-        notify(&WebBrowserListener::NavigateError);
-        startSettling(true);
+        notifyLoadEnded();
+        return;
     }
-    notifyLoadEnded();
+    // The engine names a download only after the load it ended: give it a moment.
+    QTimer::singleShot(downloadWaitMs, this, [this, navigation] {
+        if (navigation == m_nav.id && m_state == State::loading && !m_nav.decided)
+            fail(notShownReason());
+    });
+}
+
+void WebEngineBrowser::downloadRequested(QWebEngineDownloadRequest* download)
+{
+    if (!m_unattended)
+        return;
+    download->cancel();
+    // A download link the page follows leaves its document shown.
+    if (m_state != State::loading || m_nav.pageStarted || m_nav.decided)
+        return;
+    m_nav.download = fromQt(download->mimeType());
+    fail(notShownReason());
+}
+
+// The engine began no load: a jump inside the document shown is done, any
+// other address brought nothing to show.
+void WebEngineBrowser::startTimedOut()
+{
+    if (m_nav.target.adjusted(QUrl::RemoveFragment) == m_page->url().adjusted(QUrl::RemoveFragment)
+        && m_nav.target.hasFragment()) {
+        m_nav.documentArrived = true;
+        startSettling(true);
+        return;
+    }
+    fail(notShownReason());
+}
+
+std::string WebEngineBrowser::notShownReason() const
+{
+    if (m_nav.download) {
+        if (*m_nav.download == "application/pdf")
+            return "the address is a PDF document, which this engine does not show";
+        if (m_nav.download->empty())
+            return "the address is a download";
+        return "the address is a download (" + *m_nav.download + ")";
+    }
+    const QString scheme = m_nav.target.scheme();
+    static const QStringList shown {QStringLiteral("http"), QStringLiteral("https"),
+        QStringLiteral("file"), QStringLiteral("data"), QStringLiteral("about")};
+    if (!shown.contains(scheme))
+        return "the scheme " + fromQt(scheme) + ": is not shown";
+    return "the load ended before the page arrived";
+}
+
+// Every answer about the page is taken only from this navigation's document;
+// an earlier one stays in the page until a new document replaces it.
+bool WebEngineBrowser::fromThisNavigation(const PageState& state)
+{
+    if (state.timeOrigin < m_nav.minOrigin)
+        return false;
+    m_nav.documentArrived = true;
+    m_nav.origin = state.timeOrigin;
+    m_lastOrigin = std::max(m_lastOrigin, state.timeOrigin);
+    m_nav.url = state.url;
+    m_nav.title = state.title;
+    m_nav.waitedFor = state.reason;
+    m_nav.storedData = m_nav.storedData || state.storedData;
+    return true;
 }
 
 void WebEngineBrowser::notifyLoadEnded()
@@ -289,14 +450,13 @@ void WebEngineBrowser::rendererKilled(const std::string& reason)
     m_pageSpoiled = true;
     // A renderer stuck in the previous page's script holds up this navigation
     // before it has a document: once that renderer is gone, load again.
-    if (m_state == State::loading && !m_documentAnswered && !m_retried && !m_target.isEmpty()
-        && reason == RendererHealth::unansweredReason) {
-        m_retried = true;
+    if (m_state == State::loading && !m_nav.documentArrived && !m_nav.retried
+        && !m_nav.target.isEmpty() && reason == RendererHealth::unansweredReason) {
+        m_nav.retried = true;
+        m_nav.loadStarted = false;
         m_reloadWhenTerminated = true;
-        m_loadStarted = false;
         return;
     }
-    m_killedNavigation = m_navigation;
     fail(reason);
 }
 
@@ -309,7 +469,7 @@ void WebEngineBrowser::rendererTerminated(int status, int exitCode)
         m_expectTermination = false;
         if (std::exchange(m_reloadWhenTerminated, false)) {
             m_health->start();
-            m_page->load(m_target);
+            m_page->load(m_nav.target);
         }
         return;
     }
@@ -346,6 +506,13 @@ void WebEngineBrowser::step()
         sendProbe(false);
         return;
     case ReadyRule::Action::setFence:
+        // The cap passed and no document of this navigation ever answered:
+        // the page still shows an earlier one.
+        if (!m_nav.documentArrived) {
+            fail(notShownReason());
+            return;
+        }
+        m_nav.settledBy = m_rule.cappedSettle() ? "cap" : m_nav.waitedFor;
         sendProbe(true);
         return;
     case ReadyRule::Action::ready:
@@ -362,29 +529,39 @@ void WebEngineBrowser::sendProbe(bool setFence)
 {
     m_rule.sent(now());
     m_page->runJavaScript(pageProbeCall(setFence), QWebEngineScript::MainWorld,
-        [this, navigation = m_navigation](
+        [this, navigation = m_nav.id](
             const QVariant& answer) { probeAnswered(navigation, pageStateOf(answer)); });
 }
 
 void WebEngineBrowser::probeAnswered(std::uint64_t navigation, const PageState& state)
 {
-    if (navigation != m_navigation || m_state != State::settling)
+    if (navigation != m_nav.id || m_state != State::settling)
         return;
-    m_documentAnswered = m_documentAnswered || state.probed;
-    if (!state.probed && !m_probeAdded) {
+    if (!state.probed && !m_nav.probeAdded) {
         // The engine can miss putting the probe into a document: put it in
         // now, late, and let the page settle from here.
-        m_probeAdded = true;
+        m_nav.probeAdded = true;
         m_page->runJavaScript(pageProbeScript().sourceCode(), QWebEngineScript::MainWorld);
         m_rule.answered(now(), -1, false);
         return;
     }
-    // A document that takes no probe has nothing to wait for.
-    const bool movedOn = state.probed
-        ? m_rule.answered(now(), state.idleFor, state.fenced)
-        : m_rule.answered(now(), std::numeric_limits<std::int64_t>::max(), true);
-    if (movedOn)
+    if (!state.probed) {
+        // A document that takes no probe has nothing to wait for.
+        m_nav.documentArrived = true;
+        if (m_rule.answered(now(), std::numeric_limits<std::int64_t>::max(), true))
+            step();
+        return;
+    }
+    // An earlier document answers until this navigation's arrives: wait.
+    const bool ours = fromThisNavigation(state);
+    if (m_rule.answered(now(), ours ? state.idleFor : -1, ours && state.fenced))
         step();
+}
+
+void WebEngineBrowser::forgetCookies()
+{
+    if (std::exchange(m_cookiesSet, false))
+        m_page->profile()->cookieStore()->deleteAllCookies();
 }
 
 void WebEngineBrowser::complete()
@@ -395,7 +572,11 @@ void WebEngineBrowser::complete()
     if (!m_health->memoryWithinLimit())
         return;
     m_health->stop();
+    if (m_nav.settledBy.empty())
+        m_nav.settledBy = "idle";
+    m_nav.decided = true;
     m_state = State::complete;
+    forgetCookies();
     emit completed();
 }
 
@@ -405,9 +586,12 @@ void WebEngineBrowser::fail(const std::string& reason)
     m_rule.cancel();
     m_startTimeout.stop();
     m_health->stop();
-    m_failure = reason;
+    m_nav.failure = reason;
+    m_nav.settledBy.clear();
+    m_nav.decided = true;
     m_hasDocument = true;
     m_state = State::complete;
+    forgetCookies();
     notify(&WebBrowserListener::NavigateError);
     emit completed();
 }

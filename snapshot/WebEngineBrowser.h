@@ -13,7 +13,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
+class QWebEngineDownloadRequest;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
 
@@ -61,9 +63,23 @@ public:
     int ReadyState() const override;
     std::string LocationURL() const override;
     bool Busy() const override;
-    std::string failureReason() const override { return m_failure; }
-    int httpStatus() const override { return m_httpStatus; }
-    std::string title() const override;
+    std::string failureReason() const override { return m_nav.failure; }
+    int httpStatus() const override { return m_nav.httpStatus; }
+    /// The title of this navigation's document; empty when it has none or
+    /// before it arrived.
+    std::string title() const override { return m_nav.title; }
+    /// Where this navigation ended up: its document's address once it
+    /// arrived, else the address its load reported; empty before that.
+    std::string finalUrl() const;
+    /// What readiness waited for last before the page was ready: "idle" (the
+    /// load and its requests, images and frames in view), "fonts",
+    /// "animation" (CSS animations and transitions), "frames" (animation
+    /// frames), "timers", or "cap" when the settle cap ended the wait; empty
+    /// while not ready or when the navigation failed.
+    std::string settledBy() const { return m_nav.settledBy; }
+    /// Milliseconds from Navigate to the end of the main load; none before
+    /// that or when the load failed.
+    std::optional<std::int64_t> loadFinishedMillis() const { return m_nav.loadFinishedMs; }
 
 signals:
     /// ReadyState has become 4.
@@ -74,17 +90,56 @@ signals:
 private:
     enum class State { uninitialized, loading, settling, complete };
 
+    // Everything one navigation learns, replaced whole by the next Navigate
+    // or Refresh (or a navigation the page starts before its document arrived).
+    struct Navigation {
+        std::uint64_t id = 0;
+        QUrl target;
+        std::int64_t began = 0;
+        // A document that began before this is an earlier navigation's.
+        double minOrigin = 0;
+        // This navigation's document answered the probe.
+        bool documentArrived = false;
+        double origin = 0;
+        // The engine has reported this navigation's load as started.
+        bool loadStarted = false;
+        // The page itself started a navigation after this one's document arrived.
+        bool pageStarted = false;
+        // Its outcome is decided: a load end that comes later is not its own.
+        bool decided = false;
+        bool probeAdded = false;
+        bool retried = false;
+        std::string failure;
+        int httpStatus = 0;
+        QUrl url;
+        std::string title;
+        // The MIME type of the download the address turned out to be.
+        std::optional<std::string> download;
+        std::optional<std::int64_t> loadFinishedMs;
+        // Its document kept data in the page's storage.
+        bool storedData = false;
+        std::string waitedFor = "idle";
+        std::string settledBy;
+    };
+
     void attachPage();
-    void beginNavigation();
+    void beginNavigation(const QUrl& target);
     void loadingChanged(const QWebEngineLoadingInfo& info);
+    void pageNavigationEnded(const QWebEngineLoadingInfo& info);
     void loadStopped();
-    void pageStoppedItself(std::uint64_t navigation, bool itself);
+    void stoppedLoadAnswered(
+        std::uint64_t navigation, std::int64_t stoppedAt, const PageState& state);
+    void downloadRequested(QWebEngineDownloadRequest* download);
+    void startTimedOut();
+    std::string notShownReason() const;
+    bool fromThisNavigation(const PageState& state);
     void rendererKilled(const std::string& reason);
     void rendererTerminated(int status, int exitCode);
     void startSettling(bool frameOnly);
     void step();
     void sendProbe(bool setFence);
     void probeAnswered(std::uint64_t navigation, const PageState& state);
+    void forgetCookies();
     void complete();
     void fail(const std::string& reason);
     void notifyLoadEnded();
@@ -106,24 +161,19 @@ private:
     QTimer m_startTimeout;
     State m_state = State::uninitialized;
     bool m_hasDocument = false;
-    std::string m_failure;
-    int m_httpStatus = 0;
-    QUrl m_target;
-    // The page's own probe answered during this navigation: its document exists.
-    bool m_documentAnswered = false;
-    bool m_probeAdded = false;
-    bool m_retried = false;
-    // The engine has reported this navigation's load as started.
-    bool m_loadStarted = false;
+    // The page's profile took a cookie since its cookies were last deleted.
+    bool m_cookiesSet = false;
+    Navigation m_nav;
+    std::uint64_t m_navigations = 0;
+    // The latest document any navigation of this page has seen.
+    double m_lastOrigin = 0;
     // A renderer this browser killed: its termination, and the end of the
     // load it cut short, are already accounted for.
     bool m_expectTermination = false;
     bool m_reloadWhenTerminated = false;
-    std::optional<std::uint64_t> m_killedNavigation;
     // The navigation a Stop was asked for while it loaded: its end is no error,
     // and once a later navigation has begun, that end is not the later one's.
     std::optional<std::uint64_t> m_stoppedNavigation;
-    std::uint64_t m_navigation = 0;
 };
 
 } // namespace lumivane

@@ -4,14 +4,19 @@
 
 namespace lumivane {
 
-WebEnginePage::WebEnginePage(bool unattended, QObject* parent)
-    : QWebEnginePage(parent)
+WebEnginePage::WebEnginePage(QWebEngineProfile* profile, bool unattended, QObject* parent)
+    : QWebEnginePage(profile, parent)
     , m_unattended(unattended)
 {
     if (!m_unattended)
         return;
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    // No address of a list or a redirect reaches the desktop's opener.
+    settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    // The engine's PDF viewer is a plugin: with plugins on, a PDF shows as the viewer draws it.
+    settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
     setAudioMuted(true);
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebEnginePage::denyFeature);
 }

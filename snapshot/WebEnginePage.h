@@ -13,7 +13,7 @@ namespace lumivane {
 class WebEnginePage : public QWebEnginePage {
     Q_OBJECT
 public:
-    WebEnginePage(bool unattended, QObject* parent);
+    WebEnginePage(QWebEngineProfile* profile, bool unattended, QObject* parent);
 
     /// Told of each navigation request; the flag is false for a frame's.
     void setNavigationObserver(std::function<void(bool mainFrame)> observer);

@@ -1,5 +1,6 @@
 #include "LocalServer.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -24,6 +25,29 @@ std::string fullPage(
 {
     return "<!DOCTYPE html><html><head><style>html,body{margin:0;height:100%;background:#" + colour
         + "}</style>" + head + "</head><body>" + body + "</body></html>";
+}
+
+// A PDF of one page filled red.
+std::string onePagePdf()
+{
+    const std::string content = "1 0 0 rg 0 0 200 200 re f";
+    const std::string objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::string table = "xref\n0 5\n0000000000 65535 f \n";
+    for (std::size_t i = 0; i < std::size(objects); ++i) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
+        table += entry;
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t tableAt = pdf.size();
+    return pdf + table + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(tableAt)
+        + "\n%%EOF\n";
 }
 
 // Pages whose final picture comes some time after their main load.
@@ -61,6 +85,42 @@ const std::map<std::string, std::string>& settlingPages()
                 "<div></div><script>(function tick() { requestAnimationFrame(tick); })();"
                 "setTimeout(function () { document.body.style.background = '#000000'; }, "
                 "8000);</script>")},
+        {"draws-on-frames",
+            fullPage("ff0000", {},
+                "<script>var start = performance.now(); requestAnimationFrame(function draw() {"
+                "var p = Math.min(1, (performance.now() - start) / 600);"
+                "document.body.style.background = 'rgb(' + Math.round(255 * (1 - p)) + ',0,'"
+                " + Math.round(255 * p) + ')'; if (p < 1) requestAnimationFrame(draw); });"
+                "</script>")},
+        {"transition",
+            fullPage("ff0000", "<style>body{transition:background-color .5s linear}</style>",
+                "<script>getComputedStyle(document.body).backgroundColor;"
+                "document.body.style.backgroundColor = '#0000ff';</script>")},
+        {"keyframes",
+            fullPage("ff0000",
+                "<style>@keyframes fade{from{background:#ff0000}to{background:#00ff00}}"
+                "body{animation:fade .5s linear forwards}</style>")},
+        {"timer-chain",
+            fullPage("ff0000", {},
+                "<script>setTimeout(function () { setTimeout(function () {"
+                "document.body.style.background = '#00ff00'; }, 400); }, 400);</script>")},
+        {"lazy-below",
+            fullPage("00ff00", {},
+                "<img loading='lazy' src='/late/image' width='10' height='10' "
+                "style='margin-top:5000px'>")},
+        {"streams",
+            fullPage("0000ff", {},
+                "<script>new EventSource('/events');"
+                "new WebSocket('ws://' + location.host + '/hang');</script>")},
+        {"clicks-mail",
+            fullPage("00ffff", {},
+                "<script>setTimeout(function () { var a = document.createElement('a');"
+                "a.href = 'mailto:someone@example.com'; document.body.appendChild(a); a.click();"
+                "}, 100);</script>")},
+        {"app-scheme",
+            fullPage("ffff00", {},
+                "<script>setTimeout(function () { location.href = 'lumivane-test-app:open'; },"
+                " 100);</script>")},
         {"long-poll",
             fullPage("ffff00", {},
                 "<script>fetch('/hang');setTimeout(function () {"
@@ -105,6 +165,52 @@ LocalServer::LocalServer()
     server().Get("/hang", [this](const httplib::Request&, httplib::Response& response) {
         waitUntilStopped();
         response.set_content("late", "text/plain");
+    });
+    server().Get("/download", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Content-Disposition", "attachment; filename=\"list.zip\"");
+        response.set_content(
+            std::string("PK\x05\x06", 4) + std::string(18, '\0'), "application/zip");
+    });
+    server().Get("/stops-red", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(
+            fullPage("ff0000", "<title>Red</title>", "<script>window.stop();</script>"),
+            "text/html");
+    });
+    server().Get("/titled", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(fullPage("00ff00", "<title>Green &amp; good</title>"), "text/html");
+    });
+    server().Get("/events", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider(
+            "text/event-stream", [this](std::size_t, httplib::DataSink& sink) {
+                const std::string event = "data: open\n\n";
+                sink.write(event.data(), event.size());
+                waitUntilStopped();
+                return false;
+            });
+    });
+    server().Get("/cookie/set", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Set-Cookie", "kept=1; Max-Age=3600; Path=/");
+        response.set_content(fullPage("ff00ff", {},
+                                 "<script>document.cookie = 'script=1; max-age=3600; path=/';"
+                                 "localStorage.setItem('kept', '1');"
+                                 "sessionStorage.setItem('kept', '1');</script>"),
+            "text/html");
+    });
+    server().Get("/pdf", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(onePagePdf(), "application/pdf");
+    });
+    server().Get("/cookie/header", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Set-Cookie", "header=1; Max-Age=3600; Path=/");
+        response.set_content(fullPage("ff00ff"), "text/html");
+    });
+    // Green when the page finds nothing an earlier page left behind, else red.
+    server().Get("/cookie/show", [](const httplib::Request& request, httplib::Response& response) {
+        const bool sent = request.has_header("Cookie");
+        response.set_content(fullPage(sent ? "ff0000" : "00ff00", {},
+                                 "<script>if (document.cookie || localStorage.length"
+                                 " || sessionStorage.length)"
+                                 " document.body.style.background = '#ff0000';</script>"),
+            "text/html");
     });
     server().Get("/popups", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(popupsPage, "text/html");

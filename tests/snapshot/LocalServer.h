@@ -13,6 +13,14 @@ namespace lumivane::test {
 ///   /frame-error    a page whose iframe cannot load
 ///   /settles/NAME   pages whose final picture comes after their main load
 ///   /late/image, /late/font, /late/colour   resources that take lateMs to answer
+///   /download       a zip file served as an attachment
+///   /pdf            a PDF of one red page
+///   /stops-red      a red page titled "Red" that calls window.stop()
+///   /titled         a green page titled "Green & good"
+///   /events         an event stream that stays open
+///   /cookie/set     a page that sets cookies and storage
+///   /cookie/header  a page that sets a cookie by its header only
+///   /cookie/show    green when it finds no cookie or storage, else red
 class LocalServer : public LoopbackServer {
 public:
     static constexpr int lateMs = 800;

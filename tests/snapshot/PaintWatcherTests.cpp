@@ -18,6 +18,10 @@ struct WatchedView {
         view.setFocusProxy(render);
         watcher = new PaintWatcher(&view);
         QObject::connect(watcher, &PaintWatcher::frame, [this] { ++frames; });
+        // Grabbing paints only a view Qt takes as shown.
+        view.resize(40, 30);
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.show();
     }
     static void paint(QWidget* widget)
     {
@@ -37,9 +41,11 @@ TEST(PaintWatcher, EveryPaintOfTheRenderWidgetIsAFrameAndGrabsAreNone)
     WatchedView::paint(w.render);
     WatchedView::paint(w.render);
     EXPECT_EQ(w.frames, 2);
-    PaintWatcher::grab(&w.view);
+    const int before = w.frames;
+    const QPixmap picture = PaintWatcher::grab(&w.view);
+    EXPECT_EQ(picture.size(), w.view.size());
     WatchedView::paint(&w.view); // the view itself is no render widget
-    EXPECT_EQ(w.frames, 2);
+    EXPECT_EQ(w.frames, before);
 }
 
 TEST(PaintWatcher, FollowsARenderWidgetTheEngineReplaced)
@@ -48,9 +54,10 @@ TEST(PaintWatcher, FollowsARenderWidgetTheEngineReplaced)
     auto* replacement = new QWidget(&w.view);
     w.view.setFocusProxy(replacement);
     QCoreApplication::processEvents(); // the watcher looks again once the child was added
+    const int before = w.frames;
     WatchedView::paint(w.render);
     WatchedView::paint(replacement);
-    EXPECT_EQ(w.frames, 1);
+    EXPECT_EQ(w.frames, before + 1);
 }
 
 } // namespace

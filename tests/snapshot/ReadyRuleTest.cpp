@@ -118,11 +118,31 @@ TEST(ReadyRule, APageThatNeverAnswersIsUnresponsiveAndNeverReady)
 TEST(ReadyRule, AFenceThatNeverRunsIsGivenUpAtTheCapAndAFrameAfterThatCounts)
 {
     ReadyRule::Limits limits;
-    const Drive run = drive(Page {0, 1000000, 500, true}, limits, 10000);
-    ASSERT_EQ(run.steps.size(), 2u);
-    const auto fencedAt = limits.idleMs;
-    EXPECT_GE(run.readyAt, fencedAt + limits.settleCapMs + limits.frameWaitMs);
-    EXPECT_LT(run.readyAt, fencedAt + limits.settleCapMs + limits.frameWaitMs + 60);
+    const auto givenUpAt = limits.idleMs + limits.settleCapMs;
+    const Drive withoutFrame = drive(Page {0, 1000000, -1, true}, limits, 10000);
+    ASSERT_EQ(withoutFrame.steps.size(), 2u);
+    EXPECT_GE(withoutFrame.readyAt, givenUpAt + limits.frameWaitMs);
+    EXPECT_LT(withoutFrame.readyAt, givenUpAt + limits.frameWaitMs + 60);
+    // A frame soon after the fence was given up ends the wait at once.
+    const Drive withFrame = drive(Page {0, 1000000, givenUpAt + 40, true}, limits, 10000);
+    ASSERT_EQ(withFrame.steps.size(), 2u);
+    EXPECT_EQ(withFrame.readyAt, givenUpAt + 40);
+}
+
+TEST(ReadyRule, APageThatStopsAnsweringWhileFencedIsUnresponsiveNotReady)
+{
+    ReadyRule::Limits limits;
+    ReadyRule rule(limits);
+    rule.begin(0);
+    ASSERT_EQ(rule.next(0), Action::probe);
+    rule.sent(0);
+    rule.answered(limits.idleMs, limits.idleMs, false);
+    ASSERT_EQ(rule.next(limits.idleMs), Action::setFence);
+    rule.sent(limits.idleMs);
+    // No answer comes: the fence's give-up at the cap must not make it ready.
+    for (std::int64_t now = limits.idleMs; now < limits.idleMs + limits.answerMs; now += 20)
+        EXPECT_EQ(rule.next(now), Action::none) << now;
+    EXPECT_EQ(rule.next(limits.idleMs + limits.answerMs), Action::unresponsive);
 }
 
 TEST(ReadyRule, FrameOnlyWaitsForAFrameOrTheFrameWait)

@@ -1,24 +1,48 @@
 #include "LocalServer.h"
 #include "platform/Error.h"
+#include "snapshot/PageProbe.h"
 #include "snapshot/SnapshotHost.h"
 #include "snapshot/SnapshotMirror.h"
 #include "snapshot/WebEngineBrowser.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 
 namespace lumivane::test {
 namespace {
 
 constexpr int loadTimeoutMs = 20000;
+
+/// Stands in for the desktop's opener of addresses the engine does not show.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    UrlRecorder()
+    {
+        for (const char* scheme : {"mailto", "lumivane-test-app"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~UrlRecorder() override
+    {
+        for (const char* scheme : {"mailto", "lumivane-test-app"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    std::vector<QString> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.push_back(url.toString()); }
+};
 
 struct EventLog : WebBrowserListener {
     void BeforeNavigate2() override { ++beforeNavigate; }
@@ -193,17 +217,26 @@ TEST_F(WebEngineBrowserTest, ReadyShowsThePageItsScriptsAndResourcesSettleOn)
     const struct {
         const char* page;
         std::uint32_t colour;
+        bool atCap; ///< only the settle cap ends its wait
     } cases[] = {
-        {"delayed-image", 0x00FF00},
-        {"delayed-font", 0x000000},
-        {"delayed-fetch", 0x0000FF},
-        {"script-redirect", 0x0000FF},
-        {"meta-refresh", 0x00FFFF},
-        {"stops-itself", 0x00FF00},
+        {"delayed-image", 0x00FF00, false},
+        {"delayed-font", 0x000000, false},
+        {"delayed-fetch", 0x0000FF, false},
+        {"script-redirect", 0x0000FF, false},
+        {"meta-refresh", 0x00FFFF, false},
+        {"stops-itself", 0x00FF00, false},
+        {"draws-on-frames", 0x0000FF, false},
+        {"transition", 0x0000FF, false},
+        {"keyframes", 0x00FF00, false},
+        {"timer-chain", 0x00FF00, false},
+        // Its image far below the viewport is never requested and never waited for.
+        {"lazy-below", 0x00FF00, false},
+        // Connections that stay open are not waited for.
+        {"streams", 0x0000FF, false},
         // Its animation never ends, yet it is captured long before its late change of colour.
-        {"animates-forever", 0xFF00FF},
+        {"animates-forever", 0xFF00FF, false},
         // Its request never ends: captured at the settle cap, long before its own change.
-        {"long-poll", 0xFFFF00},
+        {"long-poll", 0xFFFF00, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
@@ -213,6 +246,118 @@ TEST_F(WebEngineBrowserTest, ReadyShowsThePageItsScriptsAndResourcesSettleOn)
         EXPECT_EQ(log.errors, 0);
         EXPECT_EQ(browser().failureReason(), "");
         EXPECT_EQ(centrePixel(), c.colour) << std::hex << centrePixel();
+        EXPECT_EQ(browser().settledBy() == "cap", c.atCap) << browser().settledBy();
+        EXPECT_TRUE(browser().loadFinishedMillis().has_value());
+    }
+}
+
+// An address that brings no document of its own leaves the previous one in
+// the page; nothing of that one may pass for this navigation's.
+TEST_F(WebEngineBrowserTest, AnAddressThatBringsNoDocumentIsItsOwnErrorWhateverCameBefore)
+{
+    const struct {
+        std::string url;
+        const char* reason;
+    } cases[] = {
+        {server.url("/download"), "the address is a download (application/zip)"},
+        {"mailto:someone@example.com", "the scheme mailto: is not shown"},
+        {"lumivane-test-app:open", "the scheme lumivane-test-app: is not shown"},
+    };
+    for (const char* before : {"/stops-red", "/titled"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(before + (" then " + c.url));
+            browser().Navigate(server.url(before));
+            ASSERT_TRUE(loaded());
+            ASSERT_EQ(browser().failureReason(), "");
+            log = EventLog {};
+            browser().Navigate(c.url);
+            ASSERT_TRUE(loaded());
+            EXPECT_EQ(log.errors, 1);
+            EXPECT_EQ(browser().failureReason(), c.reason);
+            EXPECT_EQ(browser().finalUrl(), c.url);
+            EXPECT_EQ(browser().title(), "");
+            EXPECT_EQ(browser().httpStatus(), 0);
+        }
+    }
+}
+
+TEST_F(WebEngineBrowserTest, APdfIsShownInTheEnginesViewer)
+{
+    browser().Navigate(server.url("/pdf"));
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(browser().failureReason(), "");
+    EXPECT_EQ(browser().httpStatus(), 200);
+    EXPECT_EQ(browser().finalUrl(), server.url("/pdf"));
+}
+
+TEST_F(WebEngineBrowserTest, TitleAddressAndStatusAreThoseOfThisNavigationsDocument)
+{
+    browser().Navigate(server.url("/titled"));
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(browser().title(), "Green & good");
+    EXPECT_EQ(browser().finalUrl(), server.url("/titled"));
+    EXPECT_EQ(browser().httpStatus(), 200);
+    browser().Navigate(server.url("/colour/ff0000"));
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(browser().title(), "") << "a page without a title has none";
+    browser().Navigate(server.url("/settles/script-redirect"));
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(browser().finalUrl(), server.url("/colour/0000ff"));
+}
+
+// A page that itself goes to an address the engine will not show keeps its
+// own document, and nothing reaches the desktop's opener.
+TEST_F(WebEngineBrowserTest, APageThatFollowsALinkThatBringsNoDocumentIsCapturedAsItShows)
+{
+    UrlRecorder opener;
+    const struct {
+        const char* page;
+        std::uint32_t colour;
+    } cases[] = {{"clicks-mail", 0x00FFFF}, {"app-scheme", 0xFFFF00}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        browser().Navigate(server.url("/colour/ff0000"));
+        ASSERT_TRUE(loaded());
+        log = EventLog {};
+        const std::string url = server.url(std::string("/settles/") + c.page);
+        browser().Navigate(url);
+        ASSERT_TRUE(loaded());
+        EXPECT_EQ(browser().failureReason(), "");
+        EXPECT_EQ(centrePixel(), c.colour) << std::hex << centrePixel();
+        EXPECT_EQ(browser().finalUrl(), url);
+    }
+    EXPECT_TRUE(opener.urls.empty()) << opener.urls.front().toStdString();
+}
+
+TEST_F(WebEngineBrowserTest, TheFenceRunsAgainAndAgainInOneDocument)
+{
+    browser().Navigate(server.url("/colour/00ff00"));
+    ASSERT_TRUE(loaded());
+    QWebEnginePage* page = host.view()->page();
+    for (int fence = 1; fence <= 3; ++fence) {
+        SCOPED_TRACE(fence);
+        page->runJavaScript(pageProbeCall(true), QWebEngineScript::MainWorld);
+        bool fenced = false;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                page->runJavaScript(pageProbeCall(false), QWebEngineScript::MainWorld,
+                    [&](const QVariant& answer) { fenced = pageStateOf(answer).fenced; });
+                return fenced;
+            },
+            loadTimeoutMs));
+    }
+}
+
+TEST_F(WebEngineBrowserTest, NoCookieOrStorageOfAnEarlierPageReachesTheNext)
+{
+    // The first sets cookies and storage, the second a cookie by its header only.
+    for (const char* setter : {"/cookie/set", "/cookie/header"}) {
+        SCOPED_TRACE(setter);
+        browser().Navigate(server.url(setter));
+        ASSERT_TRUE(loaded());
+        browser().Navigate(server.url("/cookie/show"));
+        ASSERT_TRUE(loaded());
+        EXPECT_EQ(centrePixel(), 0x00FF00u) << std::hex << centrePixel();
     }
 }
 
@@ -236,3 +381,5 @@ TEST_F(WebEngineBrowserTest, HistoryAndRefresh)
 
 } // namespace
 } // namespace lumivane::test
+
+#include "WebEngineBrowserTests.moc"

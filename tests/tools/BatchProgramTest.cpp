@@ -88,7 +88,8 @@ TEST_F(BatchProgramTest, GoodPagesGetThumbnailsAndBadOnesAnErrorWithItsReason)
     ASSERT_EQ(rows.size(), 9u) << readFile(report);
     EXPECT_EQ(rows[0],
         (Fields {"number", "id", "url", "status", "file", "millis", "error", "http_status",
-            "final_url", "title", "capture_millis"}));
+            "final_url", "title", "capture_millis", "attempts", "load_millis", "settle_millis",
+            "write_millis", "settled_by", "thumb_hash", "blank", "list", "shard"}));
     const struct {
         const char* status;
         const char* reason;
@@ -170,6 +171,69 @@ TEST_F(BatchProgramTest, HostilePagesNeverTouchAnotherRow)
                 << std::hex << averageColour(thumbnail, 0, 60, 200, 90);
         }
     }
+}
+
+// Each row's picture, address and title are its own: an address that brings no document is
+// its row's error, whatever the page before it did, and a page that follows a link the engine
+// does not show is captured as it shows. No cookie or storage passes from row to row.
+TEST_F(BatchProgramTest, EveryRowShowsItsOwnPageOrItsOwnError)
+{
+    const struct {
+        std::string url;
+        const char* status;
+        const char* reason;
+        std::uint32_t colour;
+    } rows[] = {
+        {m_site.url("/stops/ff0000"), "Success", "", 0xFF0000},
+        {m_site.url("/download"), "Error", "the address is a download (application/zip)", 0},
+        {m_site.url("/page/0000ff"), "Success", "", 0x0000FF},
+        {m_site.url("/download?again"), "Error", "the address is a download (application/zip)", 0},
+        {"mailto:someone@example.com", "Error", "the scheme mailto: is not shown", 0},
+        {m_site.url("/clicks-mail"), "Success", "", 0x00FFFF},
+        {m_site.url("/cookie/set"), "Success", "", 0xFF00FF},
+        {m_site.url("/cookie/show"), "Success", "", 0x00FF00},
+    };
+    std::vector<std::string> lines;
+    for (const auto& row : rows)
+        lines.push_back(row.url);
+    const std::string list = writeList(lines);
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        std::filesystem::remove_all(out());
+        const std::string report = m_dir.file(std::string("own") + jobs + ".csv");
+        BatchProgram program({"--folder", out(), "--format", "bmp", "--timeout", "20", "--jobs",
+            jobs, "--report", report, "--list-format", "url", list});
+        const ProgramResult result = program.wait();
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        const auto written = readReport(report);
+        ASSERT_EQ(written.size(), std::size(rows) + 1) << readFile(report);
+        for (std::size_t i = 0; i < std::size(rows); ++i) {
+            const Fields& row = written[i + 1];
+            SCOPED_TRACE(row[2]);
+            EXPECT_EQ(row[3], rows[i].status) << row[6];
+            EXPECT_EQ(row[6], rows[i].reason);
+            EXPECT_EQ(row[8], rows[i].url) << "final_url";
+            EXPECT_EQ(row[9], "") << "title";
+            if (row[3] != "Success")
+                continue;
+            const Bitmap32 thumbnail = readBmp32(row[4]);
+            ASSERT_EQ(thumbnail.width(), 200);
+            EXPECT_TRUE(closeColour(averageColour(thumbnail, 0, 60, 200, 90), rows[i].colour))
+                << std::hex << averageColour(thumbnail, 0, 60, 200, 90);
+        }
+    }
+}
+
+TEST_F(BatchProgramTest, FramesThatKeepNavigatingDoNotHoldUpTheDelay)
+{
+    const std::string list = writeList({"rotating|" + m_site.url("/rotating")});
+    const ProgramResult result = runBatch({"--folder", out(), "--format", "bmp", "--list-format",
+        "pipe", "--delay", "500", "--timeout", "8", "--quiet", list});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const Bitmap32 thumbnail = readBmp32(out() + "/rotating.bmp");
+    ASSERT_FALSE(thumbnail.empty());
+    EXPECT_TRUE(closeColour(averageColour(thumbnail, 0, 60, 200, 90), 0xFFFF00))
+        << std::hex << averageColour(thumbnail, 0, 60, 200, 90);
 }
 
 TEST_F(BatchProgramTest, APageThatMovesOnDuringTheDelayIsCapturedOnceTheNextPageIsReady)

@@ -53,6 +53,49 @@ TestSite::TestSite()
                                  "Float64Array(1 << 20).fill(1));</script>"),
             "text/html");
     });
+    server().Get(R"(/stops/([0-9a-f]{6}))",
+        [](const httplib::Request& request, httplib::Response& response) {
+            std::string page = colourPage(request.matches[1]);
+            page.insert(page.find("</body>"), "<script>window.stop();</script>");
+            response.set_content(page, "text/html");
+        });
+    server().Get("/download", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Content-Disposition", "attachment; filename=\"list.zip\"");
+        response.set_content(
+            std::string("PK\x05\x06", 4) + std::string(18, '\0'), "application/zip");
+    });
+    server().Get("/clicks-mail", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(colourPage("00ffff",
+                                 "<script>onload = function () { setTimeout(function () {"
+                                 "var a = document.createElement('a');"
+                                 "a.href = 'mailto:someone@example.com';"
+                                 "document.body.appendChild(a); a.click(); }, 300); };</script>"),
+            "text/html");
+    });
+    server().Get("/rotating", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(colourPage("ffff00",
+                                 "<script>var n = 0; onload = function () {"
+                                 "var f = document.createElement('iframe');"
+                                 "f.style = 'position:absolute;right:0;bottom:0;width:20px;"
+                                 "height:20px;border:0'; document.body.appendChild(f);"
+                                 "setInterval(function () { f.src = '/page/' + (++n % 2 ? "
+                                 "'ff0000' : '0000ff'); }, 300); };</script>"),
+            "text/html");
+    });
+    server().Get("/cookie/set", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Set-Cookie", "kept=1; Max-Age=3600; Path=/");
+        response.set_content(colourPage("ff00ff",
+                                 "<script>document.cookie = 'script=1; max-age=3600; path=/';"
+                                 "localStorage.setItem('kept', '1');</script>"),
+            "text/html");
+    });
+    server().Get("/cookie/show", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(colourPage(request.has_header("Cookie") ? "ff0000" : "00ff00",
+                                 "<script>if (document.cookie || localStorage.length) "
+                                 "onload = function () { document.body.style.background = "
+                                 "'#ff0000'; };</script>"),
+            "text/html");
+    });
     server().Get("/hang", [this](const httplib::Request&, httplib::Response& response) {
         response.set_chunked_content_provider(
             "text/html", [this](std::size_t, httplib::DataSink& sink) {

@@ -9,7 +9,11 @@ namespace lumivane::test {
 /// its colour), /slow/RRGGBB (a colour page that takes slowPageMs to answer) and /moves-on (a
 /// ff00ff page that goes on to /slow/00ff00 by script 200 ms after it loaded); hostile pages:
 /// /spin/RRGGBB (a colour page whose script never yields once it has loaded) and /grow (a page
-/// that allocates memory without end).
+/// that allocates memory without end). Pages that bring no document or act after they loaded:
+/// /stops/RRGGBB (a colour page that calls window.stop()), /download (a zip file served as an
+/// attachment), /clicks-mail (a 00ffff page that clicks a mailto: link by script after it
+/// loaded), /rotating (a ffff00 page whose small iframe changes its address every 300 ms);
+/// /cookie/set sets a cookie and storage, /cookie/show is green when it finds none, else red.
 class TestSite : public LoopbackServer {
 public:
     static constexpr int slowPageMs = 1500;

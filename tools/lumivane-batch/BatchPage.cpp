@@ -5,6 +5,7 @@
 #include "snapshot/SnapshotHost.h"
 #include "snapshot/WebEngineBrowser.h"
 #include "tools/lumivane-batch/BatchSettings.h"
+#include "tools/lumivane-batch/RetryRule.h"
 #include "tools/lumivane-batch/RowOutput.h"
 #include "tools/lumivane-batch/SignalWatcher.h"
 #include "urllist/UrlRow.h"
@@ -65,11 +66,16 @@ void BatchPage::load(const PlannedRow& row)
     m_row = row;
     m_loading = true;
     m_ending = false;
+    m_timedOut = false;
     m_captureMillis.reset();
     m_readyMillis.reset();
+    m_writeMillis.reset();
+    m_thumbnail.reset();
     ++m_rowCount;
     m_clock.start();
-    m_timeout.start(m_limits.timeoutMs);
+    // A retried row may have less left of its time than a whole limit.
+    m_timeLimitMs = row.timeLimitMs > 0 ? row.timeLimitMs : m_limits.timeoutMs;
+    m_timeout.start(m_timeLimitMs);
     try {
         m_host->browser().Navigate(m_row.row.url);
     } catch (const Error& error) {
@@ -91,14 +97,6 @@ void BatchPage::abandon()
             return;
         stopInterrupted();
     });
-}
-
-void BatchPage::BeforeNavigate2()
-{
-    // A page that goes on to another address during the delay is captured
-    // once that one is ready.
-    if (m_loading && m_delay.isActive())
-        m_delay.stop();
 }
 
 void BatchPage::pageCompleted()
@@ -137,11 +135,14 @@ void BatchPage::stopInterrupted()
 
 void BatchPage::capture()
 {
+    // A page that went on to another address during the delay is captured
+    // once that one is ready: its completion starts the delay again.
     if (!m_loading || m_ending || m_host->browser().ReadyState() != WebBrowser::readyStateComplete)
         return;
     try {
         m_captureMillis = m_clock.elapsed();
-        writeRowOutput(m_host->browser(), m_settings, m_row);
+        m_thumbnail = writeRowOutput(m_host->browser(), m_settings, m_row);
+        m_writeMillis = m_clock.elapsed() - *m_captureMillis;
     } catch (const std::exception& error) {
         fail(error.what(), false);
         return;
@@ -154,8 +155,9 @@ void BatchPage::timedOut()
     if (!m_loading || m_ending)
         return;
     const bool stillLoading = m_host->browser().Busy();
+    m_timedOut = true;
     end(status::error,
-        "timed out after " + secondsText(m_limits.timeoutMs) + " s"
+        "timed out after " + secondsText(m_timeLimitMs) + " s"
             + (stillLoading ? " while loading" : " while rendering"),
         true);
 }
@@ -171,15 +173,16 @@ PageFacts BatchPage::pageFacts() const
     PageFacts facts;
     if (browser.httpStatus() != 0)
         facts.httpStatus = browser.httpStatus();
-    facts.finalUrl = browser.LocationURL();
-    // A page that got no answer shows the engine's error page, whose title is
-    // not the site's; without a title element the engine names the page by
-    // its address.
-    const std::string title = browser.title();
-    const bool noAnswer = !browser.failureReason().empty() && !facts.httpStatus;
-    if (!noAnswer && title != facts.finalUrl)
-        facts.title = title;
+    facts.finalUrl = browser.finalUrl();
+    facts.title = browser.title();
     facts.captureMillis = m_captureMillis;
+    if (const auto loaded = browser.loadFinishedMillis())
+        facts.loadMillis = *loaded;
+    if (facts.loadMillis && m_captureMillis)
+        facts.settleMillis = *m_captureMillis - *facts.loadMillis;
+    facts.settledBy = browser.settledBy();
+    facts.writeMillis = m_writeMillis;
+    facts.thumbnail = m_thumbnail;
     return facts;
 }
 
@@ -202,6 +205,8 @@ void BatchPage::end(const std::string& status, const std::string& error, bool re
     m_timeout.stop();
     m_delay.stop();
     PageOutcome outcome {status, error, m_clock.elapsed(), pageFacts()};
+    outcome.transient = status == status::error
+        && (m_timedOut || transientFailure(outcome.page.httpStatus, error));
     const auto finish = [this](PageOutcome result, bool healthy) {
         if (!healthy)
             replaceBrowser();
