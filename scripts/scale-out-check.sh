@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Runs the README's Slurm array script for real and checks what it makes.
+# Runs the Slurm array script of docs/scale-out.md for real and checks what it makes.
 #
 # A one-node Slurm of its own (Debian's slurmctld, slurmd and munge) runs with its configuration,
 # key, sockets, spool, logs and pid files in a temporary folder; no service of the machine is
 # used or touched, and every process the check starts is stopped when it ends, failed or not.
 # A local corpus is served on 127.0.0.1. The check compares the array's thumbnails (bytes) and
-# merged reports with one plain run, then cancels one task midway, resubmits it as the README
+# merged reports with one plain run, then cancels one task midway, resubmits it as that page
 # says and compares again. It prints one closing line; on failure the logs go to stderr.
 #
 # Runs as root (slurmd starts the jobs). LUMIVANE_BUILD_DIR names the build folder (build).
@@ -206,11 +206,11 @@ EOF
 
 node_idle() { scontrol show node lvcheck 2>/dev/null | grep -q "State=IDLE"; }
 
-# The array script exactly as the README shows it.
+# The array script exactly as docs/scale-out.md shows it.
 extract_array_script() {
     awk '/^<!-- scale-out-check: thumbs.sh -->$/ { found = 1; next }
          found && /^```/ { if (inside) exit; inside = 1; next }
-         inside { print }' README.md
+         inside { print }' docs/scale-out.md
 }
 
 # Submits thumbs.sh from the folder, with any sbatch options given; the job's id goes to $job.
@@ -218,7 +218,7 @@ submit() {
     local folder=$1
     shift
     job=$(cd "$folder" && env "$tag" PATH="$build/bin:$PATH" sbatch --parsable "$@" thumbs.sh) \
-        || fail "sbatch refused the README's array script"
+        || fail "sbatch refused the array script of docs/scale-out.md"
     job=${job%%;*}
     jobs_submitted+=("$job")
 }
@@ -264,7 +264,7 @@ new_run_folder() {
 start_corpus
 start_slurm
 extract_array_script >"$work/thumbs.sh"
-grep -q "lumivane-batch" "$work/thumbs.sh" || fail "no array script found in README.md"
+grep -q "lumivane-batch" "$work/thumbs.sh" || fail "no array script found in docs/scale-out.md"
 
 mkdir -p "$work/plain"
 (cd "$work/plain" && env "$tag" "$build/bin/lumivane-batch" --quiet --skip --folder thumbs \
