@@ -145,6 +145,34 @@ constexpr const char* probeSource = R"JS((function () {
     }
     return false;
   };
+  // Background images are not visible from scripts while they load: an image
+  // of the same address joins the engine's request for it and completes with
+  // it. Only elements in view are looked at, and only once nothing else is
+  // pending, since the walk costs more than the rest of the probe.
+  var backgrounds = new Map();
+  var backgroundPending = function (element) {
+    var value = getComputedStyle(element).backgroundImage;
+    if (value === 'none' || value.indexOf('url(') < 0 || !inView(element)) return false;
+    var pending = false, match, urls = /url\("?([^")]*)"?\)/g;
+    while ((match = urls.exec(value))) {
+      var image = backgrounds.get(match[1]);
+      if (!image) {
+        image = new Image();
+        image.src = match[1];
+        backgrounds.set(match[1], image);
+      }
+      if (!image.complete) pending = true;
+    }
+    return pending;
+  };
+  var backgroundInView = function () {
+    var root = document.documentElement;
+    if (!root || backgroundPending(root)) return !!root;
+    var all = root.getElementsByTagName('*');
+    for (var i = 0; i < all.length; ++i)
+      if (backgroundPending(all[i])) return true;
+    return false;
+  };
   // The engine's PDF viewer draws in a process of its own that tells this
   // document nothing: it is given the settle cap.
   var pdfViewer = document.contentType === 'application/pdf';
@@ -157,6 +185,7 @@ constexpr const char* probeSource = R"JS((function () {
     var frames = document.getElementsByTagName('iframe');
     for (i = 0; i < frames.length; ++i)
       if (!framesLoaded.has(frames[i]) && inView(frames[i])) return 'idle';
+    if (backgroundInView()) return 'backgrounds';
     if (document.fonts && document.fonts.status === 'loading') return 'fonts';
     if (finiteAnimationInView()) return 'animation';
     if (timers.size > 0) return 'timers';

@@ -13,9 +13,9 @@ namespace lumivane {
 
 /// The page's side of the ready rule: a script put into every main-frame
 /// document when it is created, which tells what the page still waits for
-/// (fetch and XMLHttpRequest requests with their bodies; images and iframes
-/// in the viewport; fonts; finite CSS animations and transitions in the
-/// viewport; timers of up to a second and animation frames, with the timers
+/// (fetch and XMLHttpRequest requests with their bodies; images, background
+/// images and iframes in the viewport; fonts; finite CSS animations and
+/// transitions in the viewport; timers of up to a second and animation frames, with the timers
 /// and frames they set up, for a second from the first of a chain; a meta
 /// refresh of up to a second) and runs the fence of two animation frames,
 /// after which a frame is sure to come. Long-lived connections (WebSocket,
@@ -34,8 +34,8 @@ struct PageState {
     bool stoppedItself = false; ///< the page called window.stop()
     bool storedData = false; ///< the page wrote to storage (Web Storage, IndexedDB, caches)
     /// What the page was last seen waiting for: "idle" (its load, requests,
-    /// images and frames in view), "fonts", "animation", "frames" (animation
-    /// frames) or "timers".
+    /// images and frames in view), "backgrounds" (background images in
+    /// view), "fonts", "animation", "frames" (animation frames) or "timers".
     std::string reason;
     /// When the document's navigation began (ms since the epoch): tells one
     /// document from another.
