@@ -147,8 +147,8 @@ constexpr const char* probeSource = R"JS((function () {
   };
   // Background images are not visible from scripts while they load: an image
   // of the same address joins the engine's request for it and completes with
-  // it. Only elements in view are looked at, and only once nothing else is
-  // pending, since the walk costs more than the rest of the probe.
+  // it. The walk over the document costs more than the rest of the probe, so
+  // it is made only by the answer that would let the page settle.
   var backgrounds = new Map();
   var backgroundPending = function (element) {
     var value = getComputedStyle(element).backgroundImage;
@@ -176,7 +176,7 @@ constexpr const char* probeSource = R"JS((function () {
   // The engine's PDF viewer draws in a process of its own that tells this
   // document nothing: it is given the settle cap.
   var pdfViewer = document.contentType === 'application/pdf';
-  var waitingFor = function () {
+  var waitingFor = function (settleMs) {
     if (inFlight > 0 || document.readyState !== 'complete' || quickRefresh()) return 'idle';
     if (pdfViewer) return 'frames';
     var i;
@@ -185,7 +185,7 @@ constexpr const char* probeSource = R"JS((function () {
     var frames = document.getElementsByTagName('iframe');
     for (i = 0; i < frames.length; ++i)
       if (!framesLoaded.has(frames[i]) && inView(frames[i])) return 'idle';
-    if (backgroundInView()) return 'backgrounds';
+    if (now() - lastBusy >= settleMs && backgroundInView()) return 'backgrounds';
     if (document.fonts && document.fonts.status === 'loading') return 'fonts';
     if (finiteAnimationInView()) return 'animation';
     if (timers.size > 0) return 'timers';
@@ -197,7 +197,7 @@ constexpr const char* probeSource = R"JS((function () {
   var marker = null;
   var unmark = function () { if (marker) { marker.remove(); marker = null; } };
   Object.defineProperty(window, '__lumivane', { value: {
-    probe: function (setFence) {
+    probe: function (setFence, settleMs) {
       if (setFence) {
         var token = ++fenceSet;
         raf.call(window, function () {
@@ -209,7 +209,7 @@ constexpr const char* probeSource = R"JS((function () {
           raf.call(window, function () { if (fenceRan < token) fenceRan = token; });
         });
       }
-      var t = now(), why = waitingFor();
+      var t = now(), why = waitingFor(settleMs || 0);
       if (why) active(why);
       var fenced = fenceSet > 0 && fenceRan === fenceSet;
       if (fenced) unmark();
@@ -233,10 +233,11 @@ QWebEngineScript pageProbeScript()
     return script;
 }
 
-QString pageProbeCall(bool setFence)
+QString pageProbeCall(bool setFence, int settleMs)
 {
-    return setFence ? QStringLiteral("window.__lumivane ? window.__lumivane.probe(true) : null")
-                    : QStringLiteral("window.__lumivane ? window.__lumivane.probe(false) : null");
+    return QStringLiteral("window.__lumivane ? window.__lumivane.probe(%1, %2) : null")
+        .arg(setFence ? QStringLiteral("true") : QStringLiteral("false"))
+        .arg(settleMs);
 }
 
 PageState pageStateOf(const QVariant& answer)

@@ -23,8 +23,10 @@ namespace lumivane {
 QWebEngineScript pageProbeScript();
 
 /// The script that asks for the page's state; with `setFence` it also starts
-/// the fence.
-QString pageProbeCall(bool setFence);
+/// the fence. `settleMs`: the quiet time after which the page would settle;
+/// only an answer at least that quiet looks for what is costly to find
+/// (background images still loading).
+QString pageProbeCall(bool setFence, int settleMs);
 
 /// The page's answer to a probe.
 struct PageState {

@@ -339,11 +339,11 @@ TEST_F(WebEngineBrowserTest, TheFenceRunsAgainAndAgainInOneDocument)
     QWebEnginePage* page = host.view()->page();
     for (int fence = 1; fence <= 3; ++fence) {
         SCOPED_TRACE(fence);
-        page->runJavaScript(pageProbeCall(true), QWebEngineScript::MainWorld);
+        page->runJavaScript(pageProbeCall(true, 0), QWebEngineScript::MainWorld);
         bool fenced = false;
         ASSERT_TRUE(waitFor(
             [&] {
-                page->runJavaScript(pageProbeCall(false), QWebEngineScript::MainWorld,
+                page->runJavaScript(pageProbeCall(false, 0), QWebEngineScript::MainWorld,
                     [&](const QVariant& answer) { fenced = pageStateOf(answer).fenced; });
                 return fenced;
             },
