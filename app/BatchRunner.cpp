@@ -164,12 +164,12 @@ void BatchRunner::loadCurrentRow()
     const auto url = m_ports.list.row(index).url;
     try {
         m_ports.browser.Navigate(url);
-    } catch (const Error&) {
+    } catch (const Error& error) {
         // An address the browser cannot take (an empty line of a list file)
         // fails like a page that cannot load: the row shows "Error" and the
         // next tick goes on with the next row.
         m_navigationRefused = true;
-        m_ports.list.setStatus(index, status::error);
+        m_ports.list.setStatus(index, status::error, error.what());
         UpdateCounters();
     }
 }
@@ -205,7 +205,7 @@ void BatchRunner::NavigateError()
     const auto row = rowOfThePage();
     if (!row)
         return;
-    m_ports.list.setStatus(*row, status::error);
+    m_ports.list.setStatus(*row, status::error, m_ports.browser.failureReason());
     UpdateCounters();
 }
 

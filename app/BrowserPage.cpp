@@ -25,6 +25,8 @@ QToolButton* pictureButton(
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(QString::fromLatin1(hint));
+    // A picture has no caption for a screen reader: it reads the hint.
+    button->setAccessibleName(button->toolTip());
     button->setIcon(parent->style()->standardIcon(picture));
     button->setFixedSize(32, 32);
     button->setAutoRaise(true);
@@ -51,6 +53,7 @@ BrowserPage::BrowserPage(std::function<void()> updateCounters, QWidget* parent)
     buildAddressBar();
     EmbeddedWB2 = new QWebEngineView(this);
     EmbeddedWB2->setObjectName(QStringLiteral("EmbeddedWB2"));
+    EmbeddedWB2->setAccessibleName(QStringLiteral("Browser"));
     m_browser = new WebEngineBrowser(EmbeddedWB2, false);
     m_browser->setListener(this);
 
@@ -83,6 +86,8 @@ void BrowserPage::buildAddressBar()
     edtAddress = new QLineEdit(panAddress);
     edtAddress->setObjectName(QStringLiteral("edtAddress"));
     edtAddress->setMaxLength(longestUrl);
+    lblAddress->setBuddy(edtAddress);
+    edtAddress->setAccessibleName(lblAddress->text());
     btnGo = new QPushButton(QStringLiteral("Go"), panAddress);
     btnGo->setObjectName(QStringLiteral("btnGo"));
 
@@ -98,6 +103,12 @@ void BrowserPage::buildAddressBar()
 std::string BrowserPage::address() const
 {
     return fromQt(edtAddress->text());
+}
+
+void BrowserPage::showPage(const std::string& url)
+{
+    edtAddress->setText(toQt(url));
+    navigateToAddress();
 }
 
 WebBrowser& BrowserPage::browser() const

@@ -28,6 +28,8 @@ public:
 
     /// The address shown, which "Add URL" takes.
     std::string address() const;
+    /// Puts the URL into the address field and goes there, as typing it and "Go" would.
+    void showPage(const std::string& url);
     WebBrowser& browser() const;
 
     QWidget* panAddress;

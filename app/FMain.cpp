@@ -1,8 +1,10 @@
 #include "app/FMain.h"
 
 #include "app/BannerCentring.h"
+#include "app/BatchRunner.h"
 #include "app/BrowserPage.h"
 #include "app/MainControls.h"
+#include "app/RowActions.h"
 #include "app/SettingsPanelWidget.h"
 #include "app/SnapshotRun.h"
 #include "app/StatusBarWidget.h"
@@ -16,6 +18,7 @@
 #include "platform/ProgramFolder.h"
 #include "settings/SettingsLocation.h"
 #include "snapshot/SnapshotHost.h"
+#include "snapshot/ThumbnailFile.h"
 #include "snapshot/WebEngineBrowser.h"
 #include "ui/ExceptionReporting.h"
 #include "ui/GifControl.h"
@@ -70,7 +73,7 @@ TfrmMain::TfrmMain(
     , m_btnStop(button(this, "btnStop", "Stop"))
     , m_settingsPanel(named(new SettingsPanelWidget(m_settings, this), "panSettings"))
     , m_bsSkinPageControl1(named(new QTabWidget(this), "bsSkinPageControl1"))
-    , m_lvwItems(new UrlListView(m_list, this))
+    , m_lvwItems(new UrlListView(m_list, thumbnailSource(), this))
     , m_btnSelectAll(button(this, "btnSelectAll", "Select All"))
     , m_btnClearSelection(button(this, "btnClearSelection", "Clear Selection"))
     , m_btnDeleteSelected(button(this, "btnDeleteSelected", "Delete Selected"))
@@ -86,6 +89,7 @@ TfrmMain::TfrmMain(
 {
     buildWindow();
     buildSnapshotEngine();
+    buildRowActions();
     const auto news = [this]() -> std::vector<std::string>& { return newsList(); };
     m_online = std::make_unique<OnlineCommands>(
         OnlineCommands::MainWindow {this, m_btnNews, *m_msgMain, m_programFolder, m_brand, news});
@@ -295,6 +299,30 @@ void TfrmMain::buildSnapshotEngine()
         nullptr);
     m_settingsPanel->onBrowserSizeChanged
         = [this](int width, int height) { m_run->setBrowserSize(width, height); };
+}
+
+void TfrmMain::buildRowActions()
+{
+    const auto showInBrowser = [this](const std::string& url) {
+        m_bsSkinPageControl1->setCurrentWidget(m_stsBrowserPage);
+        m_browserPage->showPage(url);
+    };
+    m_rowActions = new RowActions(RowActions::Window {m_list, m_settings, m_lvwItems,
+        [this] { UpdateCounters(); }, [this] { return runGoing(); }, showInBrowser});
+}
+
+bool TfrmMain::runGoing() const
+{
+    const auto& runner = m_run->runner();
+    return !runner.stopFlag() && (m_Timer2->isActive() || runner.currentRow() != -1);
+}
+
+RowToolTips::Source TfrmMain::thumbnailSource() const
+{
+    return {[this](const UrlRow& row) {
+                return thumbnailFileName(m_settings.folder(), row.id, m_settings.ext());
+            },
+        [this] { return QSize(m_settings.thumbX(), m_settings.thumbY()); }};
 }
 
 void TfrmMain::UpdateCounters()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RowToolTips.h"
 #include "brand/BrandChoices.h"
 #include "brand/BrandProfile.h"
 #include "platform/MessageDialog.h"
@@ -30,6 +31,7 @@ class HtmlViewer;
 class LinkLabel;
 class OnlineCommands;
 class PictureControl;
+class RowActions;
 class SettingsPanelWidget;
 class SnapshotRun;
 class StatusBarWidget;
@@ -67,6 +69,10 @@ public:
     /// Recounts the rows into the status bar and lets pending messages run.
     void UpdateCounters();
     SnapshotRun& snapshotRun() { return *m_run; }
+    /// A run is going: from a Start that found a row until no row is pending or Stop.
+    bool runGoing() const;
+    /// The list's context menu and double-click.
+    RowActions& rowActions() const { return *m_rowActions; }
 
     void LoadSettings();
     void SaveSettings();
@@ -136,6 +142,7 @@ private:
     void FormShow();
     void FormClose();
     void buildWindow();
+    void orderTabs();
     void buildWelcomePage();
     void buildMainPage();
     QWidget* buildTopBar();
@@ -145,6 +152,8 @@ private:
     QWidget* buildLinkStrip();
     void connectHandlers();
     void buildSnapshotEngine();
+    void buildRowActions();
+    RowToolTips::Source thumbnailSource() const;
 
     std::string m_programFolder;
     std::unique_ptr<MessageDialog> m_msgMain;
@@ -193,6 +202,7 @@ private:
 
     std::unique_ptr<OnlineCommands> m_online;
     std::unique_ptr<SnapshotRun> m_run;
+    RowActions* m_rowActions = nullptr;
     bool m_shown = false;
 };
 

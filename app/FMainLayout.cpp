@@ -11,15 +11,20 @@
 #include "ui/LinkLabel.h"
 #include "ui/PictureControl.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWebEngineView>
 
 namespace lumivane {
 
@@ -37,6 +42,20 @@ void TfrmMain::buildWindow()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pgcPrinc);
+    orderTabs();
+}
+
+void TfrmMain::orderTabs()
+{
+    const auto& settings = *m_settingsPanel;
+    chainTabOrder({m_btnMakeMoney, m_btnAbout, m_btnNews, m_btnUpdate, m_btnHelp, m_btnAddURL,
+        m_btnImport, m_btnExport, m_btnStart, m_btnStop, settings.edtFolder, settings.bsSkinButton6,
+        settings.chkKeepAspectRatio, settings.chkSkip, settings.speBrowserX, settings.speBrowserY,
+        settings.cbxExt, settings.speThumbX, settings.speThumbY, settings.cbxType,
+        m_bsSkinPageControl1, m_lvwItems, m_btnSelectAll, m_btnClearSelection, m_btnDeleteSelected,
+        m_browserPage->btnBrowserBack, m_browserPage->btnBrowserFoward,
+        m_browserPage->btnBrowserStop, m_browserPage->btnBrowserRefresh, m_browserPage->edtAddress,
+        m_browserPage->btnGo, m_browserPage->EmbeddedWB2, m_lblLink1URL, m_lblLink2URL});
 }
 
 void TfrmMain::buildWelcomePage()

@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <initializer_list>
+
 namespace lumivane {
 
 /// Small makers of the main window's controls, each named as the program refers to it.
@@ -25,6 +27,8 @@ inline QToolButton* iconButton(
 {
     auto* result = named(new QToolButton(parent), name);
     result->setToolTip(QString::fromLatin1(hint));
+    // A picture has no caption for a screen reader: it reads the hint.
+    result->setAccessibleName(result->toolTip());
     result->setIcon(parent->style()->standardIcon(icon));
     result->setIconSize(QSize(24, 24));
     result->setAutoRaise(true);
@@ -36,6 +40,17 @@ inline QWidget* strip(QWidget* parent, const char* name, int height)
     auto* result = named(new QWidget(parent), name);
     result->setFixedHeight(height);
     return result;
+}
+
+/// The keyboard visits the widgets in this order, the order they are read on screen.
+inline void chainTabOrder(std::initializer_list<QWidget*> widgets)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* widget : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 /// A stopped timer.

@@ -32,9 +32,13 @@ QSpinBox* makeSizeField(QWidget* parent, const char* name, int minimum, int maxi
     return field;
 }
 
-QLabel* label(QWidget* parent, const char* text)
+// The label names its field, for the eye and for a screen reader alike.
+QLabel* label(QWidget* parent, const char* text, QWidget* field)
 {
-    return new QLabel(QString::fromLatin1(text), parent);
+    auto* result = new QLabel(QString::fromLatin1(text), parent);
+    result->setBuddy(field);
+    field->setAccessibleName(result->text());
+    return result;
 }
 
 } // namespace
@@ -72,21 +76,22 @@ SettingsPanelWidget::SettingsPanelWidget(SettingsPanel& settings, QWidget* paren
     folderRow->addSpacing(12);
     folderRow->addWidget(chkKeepAspectRatio);
     folderRow->addWidget(chkSkip);
-    grid->addWidget(label(this, "Output folder:"), 0, 0);
+    grid->addWidget(label(this, "Output folder:", edtFolder), 0, 0);
     grid->addLayout(folderRow, 0, 1, 1, 6);
-    grid->addWidget(label(this, "Browser Width:"), 1, 0);
+    grid->addWidget(label(this, "Browser Width:", speBrowserX), 1, 0);
     grid->addWidget(speBrowserX, 1, 1);
-    grid->addWidget(label(this, "Browser Height:"), 1, 2);
+    grid->addWidget(label(this, "Browser Height:", speBrowserY), 1, 2);
     grid->addWidget(speBrowserY, 1, 3);
-    grid->addWidget(label(this, "Export as:"), 1, 5);
+    grid->addWidget(label(this, "Export as:", cbxExt), 1, 5);
     grid->addWidget(cbxExt, 1, 6);
-    grid->addWidget(label(this, "Thumbnail Width:"), 2, 0);
+    grid->addWidget(label(this, "Thumbnail Width:", speThumbX), 2, 0);
     grid->addWidget(speThumbX, 2, 1);
-    grid->addWidget(label(this, "Thumbnail Height:"), 2, 2);
+    grid->addWidget(label(this, "Thumbnail Height:", speThumbY), 2, 2);
     grid->addWidget(speThumbY, 2, 3);
-    grid->addWidget(label(this, "Generate File Name From:"), 2, 5);
+    grid->addWidget(label(this, "Generate File Name From:", cbxType), 2, 5);
     grid->addWidget(cbxType, 2, 6);
     grid->setColumnStretch(4, 1);
+    describeFields();
 
     m_settings.setListener(this);
     settingsChanged();
@@ -96,6 +101,20 @@ SettingsPanelWidget::SettingsPanelWidget(SettingsPanel& settings, QWidget* paren
 SettingsPanelWidget::~SettingsPanelWidget()
 {
     m_settings.setListener(nullptr);
+}
+
+// What a label alone does not say.
+void SettingsPanelWidget::describeFields()
+{
+    edtFolder->setAccessibleDescription(QStringLiteral("Where the thumbnails are written"));
+    bsSkinButton6->setAccessibleDescription(QStringLiteral("Choose the output folder"));
+    speBrowserX->setAccessibleDescription(QStringLiteral("Width of the captured page, in pixels"));
+    speBrowserY->setAccessibleDescription(QStringLiteral("Height of the captured page, in pixels"));
+    speThumbY->setAccessibleDescription(
+        QStringLiteral("Follows the thumbnail width while Keep aspect radio is ticked"));
+    chkSkip->setAccessibleDescription(
+        QStringLiteral("Rows whose thumbnail file exists are not captured again"));
+    cbxType->setAccessibleDescription(QStringLiteral("How a row's thumbnail file is named"));
 }
 
 void SettingsPanelWidget::connectEdits()

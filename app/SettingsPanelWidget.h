@@ -43,6 +43,7 @@ private:
     void settingsChanged() override;
     void browserSizeChanged(int width, int height) override;
     void connectEdits();
+    void describeFields();
 
     SettingsPanel& m_settings;
     bool m_showing = false;

@@ -14,6 +14,7 @@ QLabel* makePanel(QWidget* parent, const char* name, const char* caption)
 {
     auto* panel = new QLabel(QString::fromLatin1(caption), parent);
     panel->setObjectName(QString::fromLatin1(name));
+    panel->setTextFormat(Qt::PlainText);
     panel->setFixedWidth(95);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     return panel;
@@ -34,6 +35,7 @@ StatusBarWidget::StatusBarWidget(QWidget* parent)
     MainGauge->setRange(0, 100);
     MainGauge->setValue(0);
     MainGauge->setTextVisible(false);
+    MainGauge->setAccessibleName(QStringLiteral("Page load"));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -5,15 +5,17 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QStyle>
 
 #include <algorithm>
 
 namespace lumivane {
 
-UrlListModel::UrlListModel(UrlList& list, QObject* parent)
+UrlListModel::UrlListModel(UrlList& list, QObject* parent, RowToolTips* toolTips)
     : QAbstractTableModel(parent)
     , m_list(list)
+    , m_toolTips(toolTips)
 {
     m_list.setObserver(this);
 }
@@ -50,9 +52,15 @@ QString shown(const std::string& text)
 
 QVariant UrlListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
         return {};
     const auto& row = m_list.row(static_cast<std::size_t>(index.row()));
+    if (role == Qt::ToolTipRole && m_toolTips) {
+        const QString tip = m_toolTips->toolTip(row);
+        return tip.isEmpty() ? QVariant() : tip;
+    }
+    if (role != Qt::DisplayRole)
+        return {};
     switch (index.column()) {
     case 0:
         return shown(row.number);
@@ -143,12 +151,18 @@ void UrlListModel::selectionReset()
     emit selectionReplaced();
 }
 
-UrlListView::UrlListView(UrlList& list, QWidget* parent)
+UrlListView::UrlListView(UrlList& list, RowToolTips::Source toolTips, QWidget* parent)
     : QTableView(parent)
     , m_list(list)
-    , m_model(new UrlListModel(list, this))
+    , m_toolTips(std::move(toolTips))
+    , m_model(new UrlListModel(list, this, &m_toolTips))
 {
     setObjectName(QStringLiteral("lvwItems"));
+    setAccessibleName(QStringLiteral("URL List"));
+    setAccessibleDescription(
+        QStringLiteral("Rows to capture with their number, ID, URL and "
+                       "status; a row's tool tip shows its thumbnail or why "
+                       "it failed, its context menu what can be done with it"));
     setModel(m_model);
     setShowGrid(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -176,6 +190,40 @@ UrlListView::UrlListView(UrlList& list, QWidget* parent)
         &UrlListView::viewSelectionChanged);
     connect(m_model, &UrlListModel::selectionReplaced, this, &UrlListView::showListSelection);
     connect(m_model, &UrlListModel::rowSelectionFlagChanged, this, &UrlListView::showRowSelection);
+
+    // Only the rows in sight keep their pictures: a long run must not hold every thumbnail.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &UrlListView::keepVisibleToolTips);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &UrlListView::keepVisibleToolTips);
+    connect(
+        verticalScrollBar(), &QScrollBar::valueChanged, this, &UrlListView::keepVisibleToolTips);
+}
+
+std::vector<std::size_t> UrlListView::visibleRows() const
+{
+    std::vector<std::size_t> rows;
+    const int first = rowAt(0);
+    if (first < 0)
+        return rows;
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = static_cast<int>(m_list.count()) - 1;
+    for (int row = first; row <= last; ++row)
+        rows.push_back(static_cast<std::size_t>(row));
+    return rows;
+}
+
+void UrlListView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    keepVisibleToolTips();
+}
+
+void UrlListView::keepVisibleToolTips()
+{
+    std::set<std::string> paths;
+    for (const auto row : visibleRows())
+        paths.insert(m_toolTips.thumbnailPath(m_list.row(row)));
+    m_toolTips.keepOnly(paths);
 }
 
 void UrlListView::headerClicked(int section)

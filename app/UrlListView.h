@@ -1,21 +1,25 @@
 #pragma once
 
+#include "app/RowToolTips.h"
 #include "urllist/UrlList.h"
 
 #include <QAbstractTableModel>
 #include <QTableView>
 
 #include <optional>
+#include <vector>
 
 class QItemSelection;
 
 namespace lumivane {
 
-/// Shows the rows of a UrlList: "#", "ID", "URL", "Status".
+/// Shows the rows of a UrlList: "#", "ID", "URL", "Status". Every text is plain: a cell
+/// never reads a page's text as markup.
 class UrlListModel : public QAbstractTableModel, private UrlListObserver {
     Q_OBJECT
 public:
-    UrlListModel(UrlList& list, QObject* parent);
+    /// `toolTips`, when given, says what hovering a row shows.
+    UrlListModel(UrlList& list, QObject* parent, RowToolTips* toolTips = nullptr);
     ~UrlListModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -52,25 +56,36 @@ private:
     };
 
     UrlList& m_list;
+    RowToolTips* m_toolTips;
     bool m_changingRows = false;
     std::optional<SortMark> m_sortMark;
 };
 
 /// `lvwItems`: a report view with grid lines, whole-row multiple selection and
 /// header-click sorting. The list's selected flags and the view's selection
-/// are kept equal both ways.
+/// are kept equal both ways. Hovering a row shows its thumbnail or its reason;
+/// the pictures of rows out of sight are dropped.
 class UrlListView : public QTableView {
     Q_OBJECT
 public:
-    UrlListView(UrlList& list, QWidget* parent);
+    UrlListView(UrlList& list, RowToolTips::Source toolTips, QWidget* parent);
+
+    RowToolTips& toolTips() { return m_toolTips; }
+    /// The rows in sight, first to last; empty when none is.
+    std::vector<std::size_t> visibleRows() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void keepVisibleToolTips();
     void headerClicked(int section);
     void viewSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void showListSelection();
     void showRowSelection(int row);
 
     UrlList& m_list;
+    RowToolTips m_toolTips;
     UrlListModel* m_model;
     bool m_syncing = false;
 };

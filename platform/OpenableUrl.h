@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace lumivane {
@@ -12,5 +13,13 @@ bool isOpenableUrl(std::string_view url, bool allowMailto);
 
 /// isOpenableUrl, telling stderr about a refused URL.
 bool allowOpening(std::string_view url, bool allowMailto);
+
+/// True for a "file:" URL of the folder itself or of a regular file inside it, compared after
+/// resolving links and "..": a file replaced by a link out of the folder is refused, and so is
+/// anything that is missing, a device, a subfolder, or not a plain local file URL.
+bool isOpenableFileUrl(std::string_view url, const std::string& folder);
+
+/// isOpenableFileUrl, telling stderr about a refused URL.
+bool allowOpeningInFolder(std::string_view url, const std::string& folder);
 
 } // namespace lumivane

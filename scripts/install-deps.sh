@@ -9,7 +9,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin
     libjpeg62-turbo-dev libgif-dev libpng-dev libwebp-dev libssl-dev zlib1g-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libpsl-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libpsl-dev nlohmann-json3-dev
     xvfb xauth fonts-dejavu-core php-cli openssl python3-pil
     7zip
     clang libclang-rt-14-dev clang-format clang-tidy

@@ -32,6 +32,8 @@ void showDialog(const std::string& message)
     QWidget* active = QApplication::activeWindow();
     QMessageBox box(
         QMessageBox::Critical, dialogTitle(active), toQt(message), QMessageBox::Ok, active);
+    // A message may quote a page's address or title: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/QtText.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace lumivane {
@@ -20,6 +21,8 @@ LinkLabel::LinkLabel(QWidget* parent)
 void LinkLabel::setCaption(const std::string& caption)
 {
     setText(toQt(caption));
+    // A link without a caption is not shown: the keyboard passes it by.
+    setFocusPolicy(caption.empty() ? Qt::NoFocus : Qt::TabFocus);
 }
 
 void LinkLabel::setUrl(const std::string& url)
@@ -38,6 +41,16 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
         && m_opener)
         m_opener(m_url);
+}
+
+void LinkLabel::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && m_opener) {
+        m_opener(m_url);
+        return;
+    }
+    QLabel::keyPressEvent(event);
 }
 
 } // namespace lumivane

@@ -22,6 +22,8 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    /// Enter or Space on a focused link opens it, as a click does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::string m_url;

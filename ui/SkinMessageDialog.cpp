@@ -20,6 +20,8 @@ MessageResult SkinMessageDialog::show(
     // The main window's caption names the brand; the executable's name does not.
     box.setWindowTitle(
         m_parent ? m_parent->window()->windowTitle() : QApplication::applicationDisplayName());
+    // A message may quote a page's address or title: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(toQt(text));
     box.setIcon(kind == MessageKind::Warning ? QMessageBox::Warning : QMessageBox::Information);
     if (buttons == MessageButtons::OkCancel) {

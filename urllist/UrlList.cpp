@@ -82,9 +82,11 @@ void UrlList::setNumber(std::size_t index, std::string number)
         m_observer->rowChanged(index);
 }
 
-void UrlList::setStatus(std::size_t index, std::string status)
+void UrlList::setStatus(std::size_t index, std::string status, std::string reason)
 {
-    m_rows.at(index).status = std::move(status);
+    auto& row = m_rows.at(index);
+    row.status = std::move(status);
+    row.reason = std::move(reason);
     if (m_observer)
         m_observer->rowChanged(index);
 }

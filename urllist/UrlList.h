@@ -44,7 +44,8 @@ public:
     void removeSelected();
 
     void setNumber(std::size_t index, std::string number);
-    void setStatus(std::size_t index, std::string status);
+    /// Sets the status and the reason that goes with it; a new status drops the old reason.
+    void setStatus(std::size_t index, std::string status, std::string reason = {});
     void setSelected(std::size_t index, bool selected);
     /// Sets the selected flag of every row, with one notice for them all.
     void setAllSelected(bool selected);

@@ -27,6 +27,14 @@ void deleteSelected(UrlList& list, MessageDialog& dialog)
         list.setNumber(i, std::to_string(i + 1));
 }
 
+void retrySelected(UrlList& list)
+{
+    for (std::size_t i = 0; i < list.count(); ++i) {
+        if (list.row(i).selected)
+            list.setStatus(i, status::pending);
+    }
+}
+
 bool checkExport(const UrlList& list, MessageDialog& dialog)
 {
     if (list.empty()) {

@@ -15,6 +15,9 @@ void clearSelection(UrlList& list);
 /// with nothing selected it only shows a message. The status bar is left as is.
 void deleteSelected(UrlList& list, MessageDialog& dialog);
 
+/// Puts every selected row back to "Pending", so the next Start takes it again.
+void retrySelected(UrlList& list);
+
 /// Tells why the list cannot be exported; true when the export dialog may open.
 bool checkExport(const UrlList& list, MessageDialog& dialog);
 

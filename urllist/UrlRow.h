@@ -20,6 +20,9 @@ struct UrlRow {
     std::string url;
     std::string status = status::pending;
     bool selected = false;
+    /// Why an "Error" row failed (the engine's failure text); empty for every other status.
+    /// Held in memory only: list files and settings never carry it.
+    std::string reason {};
 };
 
 } // namespace lumivane

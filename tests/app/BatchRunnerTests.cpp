@@ -142,9 +142,12 @@ TEST_F(BatchRunnerTest, AFailedPageIsNotCapturedAndTheRunMovesOn)
     rig.addRows({{"bad", true}, {"good", true}});
     rig.runner.Start();
     rig.runner.BeforeNavigate2();
+    rig.browser.failure = "net::ERR_NAME_NOT_RESOLVED";
     rig.runner.NavigateError();
+    rig.browser.failure.clear();
     rig.completeAndTick();
     EXPECT_EQ(rig.statusOf(0), status::error);
+    EXPECT_EQ(rig.list.row(0).reason, "net::ERR_NAME_NOT_RESOLVED") << "the engine's failure text";
     EXPECT_TRUE(rig.captures.empty());
     EXPECT_EQ(rig.browser.navigations.back(), "http://good/");
     rig.completeAndTick();
@@ -402,6 +405,7 @@ TEST_F(BatchRunnerTest, AnAddressTheBrowserRefusesIsAnErrorOfItsRowAndTheRunGoes
             rig.completeAndTick();
 
         EXPECT_EQ(rig.statusOf(refused), status::error);
+        EXPECT_EQ(rig.list.row(refused).reason, "Cannot navigate to \"\"");
         EXPECT_EQ(rig.panels.errors, "Errors: 1");
         EXPECT_TRUE(rig.timer.on);
         // The browser still holds the page before: its late events and a

@@ -47,6 +47,61 @@ TEST(OpenableUrl, OnlyWebLinksAndInLinkLabelsMailLinks)
     }
 }
 
+TEST(OpenableFileUrl, OnlyTheFolderAndRegularFilesInsideIt)
+{
+    namespace fs = std::filesystem;
+    TempDir out;
+    TempDir elsewhere;
+    const std::string folder = out.path().string();
+    writeFile(out.file("a b.jpg"), "x");
+    writeFile(out.file("ok.jpg"), "x");
+    writeFile(elsewhere.file("secret.jpg"), "x");
+    fs::create_directory(out.path() / "sub");
+    writeFile(out.file("sub/deep.jpg"), "x");
+    fs::create_symlink(elsewhere.file("secret.jpg"), out.path() / "link.jpg");
+    fs::create_symlink(out.file("ok.jpg"), out.path() / "inner-link.jpg");
+    fs::create_symlink(elsewhere.path(), out.path() / "outdir");
+
+    const std::string base = "file://" + folder;
+    const struct {
+        std::string url;
+        bool opens;
+    } cases[] = {
+        {base + "/ok.jpg", true},
+        {"FILE://localhost" + folder + "/ok.jpg", true},
+        {base + "/a%20b.jpg", true},
+        {base + "/sub/deep.jpg", true},
+        {base + "/inner-link.jpg", true},
+        {base, true},
+        {base + "/", true},
+        {base + "/sub", false},
+        {base + "/link.jpg", false},
+        {base + "/outdir/secret.jpg", false},
+        {base + "/../" + elsewhere.path().filename().string() + "/secret.jpg", false},
+        {base + "/missing.jpg", false},
+        {base + "/ok.jpg%00.png", false},
+        {base + "/ok.jpg%2", false},
+        {base + "/ok.jpg?x", false},
+        {base + "/ok.jpg\n", false},
+        {"file://evil" + folder + "/ok.jpg", false},
+        {"file:" + folder + "/ok.jpg", false},
+        {"http://example.com/", false},
+        {"file:///dev/null", false},
+        {"file:///etc/passwd", false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.url);
+        EXPECT_EQ(isOpenableFileUrl(test.url, folder), test.opens);
+    }
+    EXPECT_FALSE(isOpenableFileUrl(base + "/ok.jpg", ""));
+    EXPECT_FALSE(isOpenableFileUrl(base + "/ok.jpg", out.file("missing")));
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(allowOpeningInFolder(base + "/link.jpg\x1b]0;x\x07", folder));
+    const auto log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("link.jpg?]0;x?\""), std::string::npos) << log;
+}
+
 // A desktop whose default browser is a script recording its arguments, one "[arg]" each.
 class FakeBrowserDesktop {
 public:

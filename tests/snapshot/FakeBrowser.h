@@ -30,12 +30,14 @@ public:
         return navigations.empty() ? std::string() : navigations.back();
     }
     bool Busy() const override { return readyState != readyStateComplete; }
+    std::string failureReason() const override { return failure; }
 
     void complete() { readyState = readyStateComplete; }
 
     std::vector<std::string> navigations;
     int readyState = 0;
     int stops = 0;
+    std::string failure;
 };
 
 } // namespace lumivane::test

@@ -13,11 +13,11 @@ using Args = std::vector<std::string>;
 
 TEST(BatchOptions, ReadsEveryOptionInBothSpellings)
 {
-    const BatchOptions options = parseBatchOptions(
-        {"--folder", "out", "--list-format=pipe", "--ids", "url", "--browser=1024x768", "--thumb",
-            "300x", "--no-keep-aspect", "--format", "gif", "--no-skip", "--page-images", "pages",
-            "--jobs=3", "--timeout", "2.5", "--delay", "40", "--report", "r.csv", "--shard", "1/3",
-            "--dry-run", "--quiet", "--quality=75", "--gallery", "g.html", "list.txt"});
+    const BatchOptions options = parseBatchOptions({"--folder", "out", "--list-format=pipe",
+        "--ids", "url", "--browser=1024x768", "--thumb", "300x", "--no-keep-aspect", "--format",
+        "gif", "--no-skip", "--page-images", "pages", "--jobs=3", "--timeout", "2.5", "--delay",
+        "40", "--retries=2", "--report", "r.csv", "--shard", "1/3", "--dry-run", "--quiet",
+        "--quality=75", "--gallery", "g.html", "list.txt"});
     EXPECT_EQ(options.listFile, "list.txt");
     EXPECT_EQ(options.folder, "out");
     EXPECT_EQ(options.listFormat, ListFormat::pipe);
@@ -33,6 +33,7 @@ TEST(BatchOptions, ReadsEveryOptionInBothSpellings)
     EXPECT_EQ(options.jobs, 3);
     EXPECT_EQ(options.timeoutMs, 2500);
     EXPECT_EQ(options.delayMs, 40);
+    EXPECT_EQ(options.retries, 2);
     EXPECT_EQ(options.report, "r.csv");
     EXPECT_EQ(options.gallery, "g.html");
     EXPECT_EQ(options.quality, 75);
@@ -84,6 +85,7 @@ TEST(BatchOptions, RefusesGarbageWithAMessageNamingTheOption)
         {{"--timeout", "1.2345", "a"}, "--timeout takes seconds"},
         {{"--timeout", "90000", "a"}, "--timeout takes seconds"},
         {{"--delay", "700000", "a"}, "--delay takes a whole number from 0 to 600000"},
+        {{"--retries", "11", "a"}, "--retries takes a whole number from 0 to 10"},
         {{"--browser", "800", "a"}, "--browser takes WIDTHxHEIGHT"},
         {{"--browser", "x600", "a"}, "--browser takes WIDTHxHEIGHT"},
         {{"--thumb", "20x-3", "a"}, "--thumb takes WIDTHxHEIGHT"},

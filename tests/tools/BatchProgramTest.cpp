@@ -88,7 +88,8 @@ TEST_F(BatchProgramTest, GoodPagesGetThumbnailsAndBadOnesAnErrorWithItsReason)
     ASSERT_EQ(rows.size(), 9u) << readFile(report);
     EXPECT_EQ(rows[0],
         (Fields {"number", "id", "url", "status", "file", "millis", "error", "http_status",
-            "final_url", "title", "capture_millis"}));
+            "final_url", "title", "capture_millis", "attempts", "load_millis", "settle_millis",
+            "write_millis", "settled_by", "thumb_hash", "blank", "list", "shard"}));
     const struct {
         const char* status;
         const char* reason;

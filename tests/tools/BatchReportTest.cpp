@@ -8,6 +8,7 @@
 #include "tests/tools/ProgramRun.h"
 
 #include "snapshot/ManipulateBitmaps.h"
+#include "tools/lumivane-batch/GalleryReport.h"
 #include "tools/lumivane-batch/ReportSinks.h"
 
 #include <QJsonDocument>
@@ -18,12 +19,24 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <png.h>
 #include <webp/decode.h>
 
 namespace lumivane::test {
 namespace {
+
+batch::PageFacts pageFacts(std::optional<int> httpStatus, const std::string& finalUrl,
+    const std::string& title, std::optional<long long> captureMillis = {})
+{
+    batch::PageFacts facts;
+    facts.httpStatus = httpStatus;
+    facts.finalUrl = finalUrl;
+    facts.title = title;
+    facts.captureMillis = captureMillis;
+    return facts;
+}
 
 std::string colourPage(const std::string& colour, const std::string& title)
 {
@@ -173,10 +186,10 @@ TEST(BatchReports, JsonLinesParseAndMatchTheCsvWhateverTheTextHolds)
     using batch::RowResult;
     const RowResult rows[] = {
         {"1", "a", "http://h/?q=<script>\"x\",y</script>", "Success", "out/a.png", 12, "",
-            {200, "http://h/final", "Title, \"quoted\"\nsecond line\ttab", 9}},
+            pageFacts(200, "http://h/final", "Title, \"quoted\"\nsecond line\ttab", 9), 1},
         {"2", "b", "http://h/b", "Error", "", 30, "HTTP 404 \\ back\x01slash",
-            {404, "http://h/b", "", {}}},
-        {"3", "c", "file:///x", "Pending", "", 0, "interrupted", {}},
+            pageFacts(404, "http://h/b", ""), 1},
+        {"3", "c", "file:///x", "Pending", "", 0, "interrupted", {}, 0},
     };
     std::ostringstream csvText;
     std::ostringstream jsonText;
@@ -213,7 +226,8 @@ TEST(BatchReports, InvalidUtf8BecomesReplacementCharactersInJson)
 {
     std::ostringstream text;
     batch::JsonLinesReport json(text);
-    json.write({"1", "a", "http://h/caf\xE9", "Success", "", 1, "", {200, "", "\xFF\xFEtitle", 1}});
+    json.write({"1", "a", "http://h/caf\xE9", "Success", "", 1, "",
+        pageFacts(200, "", "\xFF\xFEtitle", 1), 1});
     QJsonParseError error;
     const QJsonObject object
         = QJsonDocument::fromJson(QByteArray::fromStdString(text.str()), &error).object();
@@ -302,7 +316,8 @@ TEST_F(GalleryTest, ShowsEveryRowFiltersByStatusAndKeepsMarkupAsText)
     ASSERT_EQ(csv.size(), 7u);
     EXPECT_EQ(csv[0],
         (Fields {"number", "id", "url", "status", "file", "millis", "error", "http_status",
-            "final_url", "title", "capture_millis"}));
+            "final_url", "title", "capture_millis", "attempts", "load_millis", "settle_millis",
+            "write_millis", "settled_by", "thumb_hash", "blank", "list", "shard"}));
     std::istringstream lines(readFile(m_dir.file("r.jsonl")));
     std::string line;
     for (std::size_t i = 1; i < csv.size(); ++i) {
@@ -340,6 +355,9 @@ TEST_F(GalleryTest, ShowsEveryRowFiltersByStatusAndKeepsMarkupAsText)
     open(view, gallery);
     QWebEnginePage& page = *view.page();
     EXPECT_EQ(evaluate(page, "document.querySelectorAll('main .tile').length").toInt(), 6);
+    // The colour pages share one layout: their thumbnails fold behind the first of them.
+    EXPECT_LT(visibleTiles(page), 6);
+    evaluate(page, "document.querySelectorAll('.similar').forEach(function (b) { b.click(); }); 0");
     EXPECT_EQ(visibleTiles(page), 6);
     evaluate(page,
         "var s = document.getElementById('status'); s.value = 'Error';"
@@ -384,6 +402,103 @@ TEST_F(GalleryTest, ShowsEveryRowFiltersByStatusAndKeepsMarkupAsText)
         "var s = document.getElementById('status'); s.value = 'Error';"
         "s.dispatchEvent(new Event('change')); 0");
     EXPECT_EQ(visibleTiles(page), 1);
+}
+
+TEST_F(GalleryTest, FoldsSimilarThumbnailsFiltersBlankSortsAndMovesByKeys)
+{
+    // Hashes: rows 1, 2 and 6 are joined through row 2 although 1 and 6 are 11 bits apart;
+    // rows 3 and 5 form a group; row 4 has no thumbnail.
+    const struct {
+        const char* status;
+        std::uint64_t hash;
+        bool blank;
+        long long millis;
+    } rows[] = {{"Success", 0x0, true, 300}, {"Success", 0x7, false, 100},
+        {"Success", 0xFFFF0000FFFF0000, false, 900}, {"Error", 0, false, 50},
+        {"Success", 0xFFFF0000FFFF0003, false, 200}, {"Success", 0xFF07, false, 400}};
+    const std::string file = m_dir.file("g.html");
+    {
+        std::ofstream out(file, std::ios::binary);
+        batch::GalleryReport gallery(out, file, 200, 150);
+        int number = 0;
+        for (const auto& row : rows) {
+            batch::RowResult result;
+            result.number = std::to_string(++number);
+            result.url = "http://h/" + result.number;
+            result.status = row.status;
+            result.millis = row.millis;
+            if (result.status == "Success") {
+                result.file = m_dir.file(result.number + ".png");
+                result.page.thumbnail = batch::ThumbnailPrint {row.hash, row.blank};
+            }
+            gallery.write(result);
+        }
+        gallery.finish();
+    }
+    QWebEngineView view;
+    view.resize(1200, 900);
+    view.show();
+    open(view, file);
+    QWebEnginePage& page = *view.page();
+    const auto shownNumbers = [&] {
+        return evaluate(page,
+            "Array.from(document.querySelectorAll('main .tile:not([hidden]) .meta'))"
+            ".map(function (m) { return m.textContent.split(' ')[0]; }).join(' ')")
+            .toString()
+            .toStdString();
+    };
+    EXPECT_EQ(shownNumbers(), "#1 #3 #4") << "similar thumbnails fold behind the first";
+    EXPECT_EQ(
+        evaluate(page, "document.querySelector('.similar').textContent").toString(), "2 similar");
+    evaluate(page, "document.querySelector('.similar').click(); 0");
+    EXPECT_EQ(shownNumbers(), "#1 #2 #3 #4 #6");
+
+    evaluate(page,
+        "var s = document.getElementById('status'); s.value = 'Blank';"
+        "s.dispatchEvent(new Event('change')); 0");
+    EXPECT_EQ(shownNumbers(), "#1");
+    evaluate(page,
+        "var s = document.getElementById('status'); s.value = '';"
+        "s.dispatchEvent(new Event('change')); 0");
+
+    const auto press = [&](const char* key) {
+        evaluate(page,
+            QString("document.dispatchEvent(new KeyboardEvent('keydown', {key: '%1', "
+                    "bubbles: true, cancelable: true})); 0")
+                .arg(key));
+    };
+    const auto selected = [&] {
+        return evaluate(page,
+            "var t = document.querySelector('.tile.sel');"
+            "t ? t.querySelector('.meta').textContent.split(' ')[0] : ''")
+            .toString()
+            .toStdString();
+    };
+    press("ArrowRight");
+    EXPECT_EQ(selected(), "#1");
+    press("ArrowRight");
+    press("ArrowRight");
+    EXPECT_EQ(selected(), "#3");
+    press("ArrowLeft");
+    EXPECT_EQ(selected(), "#2");
+    press("/");
+    EXPECT_EQ(evaluate(page, "document.activeElement.id").toString(), "search");
+
+    const auto sortBy = [&](const char* key) {
+        evaluate(page,
+            QString("var s = document.getElementById('sort'); s.value = '%1';"
+                    "s.dispatchEvent(new Event('change')); 0")
+                .arg(key));
+        evaluate(page,
+            "document.querySelectorAll('.similar').forEach(function (b) {"
+            "if (b.getAttribute('aria-expanded') !== 'true') b.click(); }); 0");
+    };
+    sortBy("group");
+    EXPECT_EQ(shownNumbers(), "#1 #2 #6 #3 #5 #4") << "largest group first";
+    sortBy("time");
+    EXPECT_EQ(shownNumbers(), "#3 #6 #1 #5 #2 #4") << "slowest first";
+    sortBy("status");
+    EXPECT_EQ(shownNumbers(), "#4 #1 #2 #3 #5 #6") << "errors first";
 }
 
 } // namespace

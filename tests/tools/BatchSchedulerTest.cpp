@@ -1,6 +1,7 @@
 #include "tools/lumivane-batch/BatchScheduler.h"
 #include "tools/lumivane-batch/BatchSettings.h"
 #include "tools/lumivane-batch/ReportSinks.h"
+#include "tools/lumivane-batch/RetryRule.h"
 
 #include "tests/support/TempDir.h"
 #include "urllist/UrlListFormat.h"
@@ -14,6 +15,17 @@
 namespace lumivane::batch {
 namespace {
 
+PageFacts pageFacts(std::optional<int> httpStatus, const std::string& finalUrl,
+    const std::string& title, std::optional<long long> captureMillis = {})
+{
+    PageFacts facts;
+    facts.httpStatus = httpStatus;
+    facts.finalUrl = finalUrl;
+    facts.title = title;
+    facts.captureMillis = captureMillis;
+    return facts;
+}
+
 // Pages that end only when the test says so.
 class FakePages : public PagePool {
 public:
@@ -23,12 +35,16 @@ public:
     }
     int size() const override { return m_size; }
     void resize(int size) { m_size = size; }
-    void load(int page, const PlannedRow& row) override { loads.push_back({page, row.row.url}); }
+    void load(int page, const PlannedRow& row) override
+    {
+        loads.push_back({page, row.row.url, row.timeLimitMs});
+    }
     void abandonAll() override { ++abandoned; }
 
     struct Load {
         int page;
         std::string url;
+        int timeLimitMs;
     };
     std::vector<Load> loads;
     int abandoned = 0;
@@ -55,12 +71,21 @@ protected:
         m_scheduler = std::make_unique<BatchScheduler>(
             *m_source, *m_planner, *m_pages, *m_report, *m_progress, [this] { ++m_overCalls; });
         m_scheduler->setPerHost(perHost);
+        if (m_retries)
+            m_scheduler->setRetries({m_retries, 10000, [this] { return m_now; },
+                [this](int ms) { m_wakes.push_back(ms); }});
         m_scheduler->start();
     }
-    void end(
-        int page, const std::string& status, const std::string& error = {}, PageFacts facts = {})
+    void end(int page, const std::string& status, const std::string& error = {},
+        PageFacts facts = {}, bool transient = false)
     {
-        m_scheduler->pageEnded(page, {status, error, 5, std::move(facts)});
+        PageOutcome outcome;
+        outcome.transient = transient;
+        outcome.status = status;
+        outcome.error = error;
+        outcome.millis = 5;
+        outcome.page = std::move(facts);
+        m_scheduler->pageEnded(page, std::move(outcome));
     }
     std::vector<std::string> reportLines() const
     {
@@ -72,6 +97,9 @@ protected:
     }
 
     test::TempDir m_dir;
+    int m_retries = 0;
+    double m_now = 0;
+    std::vector<int> m_wakes;
     BatchSettings m_settings;
     std::istringstream m_input;
     std::ostringstream m_reportText;
@@ -90,21 +118,22 @@ TEST_F(SchedulerTest, ReportKeepsListOrderWhilePagesEndInAnyOrder)
 {
     run("a|u1\nb|u2\nc|u3\n", 2);
     ASSERT_EQ(m_pages->loads.size(), 2u);
-    end(1, status::error, "HTTP 404", {404, "http://h/u2?a=1", "Not found, \"sorry\"", {}});
+    end(1, status::error, "HTTP 404", pageFacts(404, "http://h/u2?a=1", "Not found, \"sorry\""));
     EXPECT_EQ(reportLines().size(), 1u); // row 2 waits for row 1
     ASSERT_EQ(m_pages->loads.size(), 3u);
     EXPECT_EQ(m_pages->loads[2].page, 1);
-    end(1, status::success, {}, {200, "http://h/c", "C", 3});
+    end(1, status::success, {}, pageFacts(200, "http://h/c", "C", 3));
     end(0, status::success);
     ASSERT_TRUE(m_scheduler->over());
     EXPECT_EQ(m_overCalls, 1);
     const auto dir = m_dir.path().string();
     // The columns scripts already read come first and in their order.
     const std::vector<std::string> expected {
-        "number,id,url,status,file,millis,error,http_status,final_url,title,capture_millis",
-        "1,a,u1,Success," + dir + "/a.jpg,5,,,,,",
-        "2,b,u2,Error,,5,HTTP 404,404,http://h/u2?a=1,\"Not found, \"\"sorry\"\"\",",
-        "3,c,u3,Success," + dir + "/c.jpg,5,,200,http://h/c,C,3"};
+        "number,id,url,status,file,millis,error,http_status,final_url,title,capture_millis,"
+        "attempts,load_millis,settle_millis,write_millis,settled_by,thumb_hash,blank,list,shard",
+        "1,a,u1,Success," + dir + "/a.jpg,5,,,,,,1,,,,,,,,",
+        "2,b,u2,Error,,5,HTTP 404,404,http://h/u2?a=1,\"Not found, \"\"sorry\"\"\",,1,,,,,,,,",
+        "3,c,u3,Success," + dir + "/c.jpg,5,,200,http://h/c,C,3,1,,,,,,,,"};
     EXPECT_EQ(reportLines(), expected);
     EXPECT_EQ(m_scheduler->exitCode(), exitRowErrors);
     EXPECT_NE(m_progressText.str().find("1/? Error u2 (HTTP 404)\n"), std::string::npos);
@@ -188,8 +217,8 @@ TEST_F(SchedulerTest, AnInterruptReportsRowsWaitingForTheirHostPending)
     ASSERT_TRUE(m_scheduler->over());
     const auto lines = reportLines();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[2], "2,b,http://h/2,Pending,,0,,,,,");
-    EXPECT_EQ(lines[3], "3,c,http://h/3,Pending,,0,,,,,");
+    EXPECT_EQ(lines[2], "2,b,http://h/2,Pending,,0,,,,,,0,,,,,,,,");
+    EXPECT_EQ(lines[3], "3,c,http://h/3,Pending,,0,,,,,,0,,,,,,,,");
 }
 
 TEST(RowGate, HostOfAnAddressAsTheBrowserReadsIt)
@@ -255,8 +284,10 @@ TEST_F(SchedulerTest, AnErrorWithoutAReasonStillSaysWhy)
     end(1, status::error, " ");
     const auto lines = reportLines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "1,a,u1,Error,,5,the page failed and the browser gave no reason,,,,");
-    EXPECT_EQ(lines[2], "2,b,u2,Error,,5,the page failed and the browser gave no reason,,,,");
+    EXPECT_EQ(
+        lines[1], "1,a,u1,Error,,5,the page failed and the browser gave no reason,,,,,1,,,,,,,,");
+    EXPECT_EQ(
+        lines[2], "2,b,u2,Error,,5,the page failed and the browser gave no reason,,,,,1,,,,,,,,");
 }
 
 TEST_F(SchedulerTest, ShardsCoverEveryRowExactlyOnce)
@@ -292,10 +323,141 @@ TEST_F(SchedulerTest, InterruptFinishesPagesInFlightAndReportsTheRestPending)
     EXPECT_EQ(m_scheduler->exitCode(), 143);
     const auto lines = reportLines();
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[2], "2,b,u2,Pending,,5,interrupted,,,,");
-    EXPECT_EQ(lines[4], "4,d,u4,Pending,,0,,,,,");
+    EXPECT_EQ(lines[2], "2,b,u2,Pending,,5,interrupted,,,,,1,,,,,,,,");
+    EXPECT_EQ(lines[4], "4,d,u4,Pending,,0,,,,,,0,,,,,,,,");
     EXPECT_NE(m_progressText.str().find("Total: 4  Done: 1  Success: 1  Skipped: 0  Errors: 0"),
         std::string::npos);
+}
+
+TEST_F(SchedulerTest, PassingFailuresComeBackOnAFreePageAfterTheirWait)
+{
+    m_retries = 2;
+    run("a|u1\nb|u2\nc|u3\n", 1);
+    end(0, status::error, "HTTP 503", pageFacts(503, "u1", ""), true);
+    EXPECT_TRUE(m_wakes.empty()) << "no page is free to wait for";
+    ASSERT_EQ(m_pages->loads.size(), 2u) << "the page goes on with the next row meanwhile";
+    EXPECT_EQ(m_pages->loads[1].url, "u2");
+    end(0, status::error, "HTTP 404", pageFacts(404, "u2", ""));
+    EXPECT_EQ(m_pages->loads[2].url, "u3") << "a lasting failure is not tried again";
+    m_now = 0.5;
+    end(0, status::success);
+    EXPECT_FALSE(m_scheduler->over()) << "row 1 still waits";
+    EXPECT_EQ(m_wakes, std::vector<int> {500}) << "the free page waits for row 1's retry";
+    m_now = 1.0;
+    m_scheduler->capacityChanged();
+    ASSERT_EQ(m_pages->loads.size(), 4u);
+    EXPECT_EQ(m_pages->loads[3].url, "u1");
+    end(0, status::error, "connection reset (-101)", {}, true);
+    EXPECT_EQ(m_wakes, (std::vector<int> {500, 2000})) << "the wait doubles";
+    m_now = 2.9;
+    m_scheduler->capacityChanged();
+    EXPECT_EQ(m_pages->loads.size(), 4u) << "a timer that fires early loads nothing";
+    EXPECT_EQ(m_wakes, (std::vector<int> {500, 2000, 100})) << "but asks again";
+    m_now = 3.0;
+    m_scheduler->capacityChanged();
+    end(0, status::success);
+    ASSERT_TRUE(m_scheduler->over());
+    const auto lines = reportLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[1].find("u1,Success,"), std::string::npos) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with(",3,,,,,,,,")) << "three attempts: " << lines[1];
+    EXPECT_NE(lines[2].find(",HTTP 404,404,u2,,,1,"), std::string::npos) << lines[2];
+    EXPECT_EQ(m_scheduler->exitCode(), exitRowErrors);
+}
+
+TEST_F(SchedulerTest, RetriesEndWithTheLastErrorWhenTriesOrTimeRunOut)
+{
+    m_retries = 1;
+    run("a|u1\n", 1);
+    end(0, status::error, "HTTP 502", pageFacts(502, "u1", ""), true);
+    m_now = 1.0;
+    m_scheduler->capacityChanged();
+    end(0, status::error, "HTTP 502", pageFacts(502, "u1", ""), true);
+    ASSERT_TRUE(m_scheduler->over());
+    EXPECT_NE(reportLines()[1].find(",Error,,5,HTTP 502,502,u1,,,2,"), std::string::npos);
+
+    // Timeouts of 10 s: the third try gets only what is left of 3 x 10 s.
+    m_retries = 2;
+    m_now = 0;
+    m_wakes.clear();
+    m_reportText.str("");
+    run("a|u1\n", 1);
+    m_now = 10;
+    end(0, status::error, "timed out after 10 s while loading", {}, true);
+    m_now = 11;
+    m_scheduler->capacityChanged();
+    ASSERT_EQ(m_pages->loads.size(), 2u);
+    EXPECT_EQ(m_pages->loads[1].timeLimitMs, 10000);
+    m_now = 21;
+    end(0, status::error, "timed out after 10 s while loading", {}, true);
+    m_now = 23;
+    m_scheduler->capacityChanged();
+    ASSERT_EQ(m_pages->loads.size(), 3u);
+    EXPECT_EQ(m_pages->loads[2].timeLimitMs, 7000);
+    m_now = 30;
+    end(0, status::error, "timed out after 7 s while loading", {}, true);
+    ASSERT_TRUE(m_scheduler->over()) << "the row's 30 s are used up";
+    EXPECT_EQ(m_wakes, (std::vector<int> {1000, 2000}));
+    EXPECT_NE(reportLines()[1].find(",Error,,5,timed out after 7 s while loading,,,,,3,"),
+        std::string::npos);
+}
+
+TEST_F(SchedulerTest, ALaterRowOfTheIdWaitsForTheRetry)
+{
+    m_retries = 1;
+    run("a|http://h/1\na|http://h/2\n", 2);
+    ASSERT_EQ(m_pages->loads.size(), 1u);
+    end(0, status::error, "HTTP 503", pageFacts(503, "http://h/1", ""), true);
+    EXPECT_EQ(m_pages->loads.size(), 1u) << "row 2 writes the same file: it waits";
+    m_now = 1.0;
+    m_scheduler->capacityChanged();
+    ASSERT_EQ(m_pages->loads.size(), 2u);
+    EXPECT_EQ(m_pages->loads[1].url, "http://h/1");
+    end(0, status::success);
+    ASSERT_EQ(m_pages->loads.size(), 3u);
+    EXPECT_EQ(m_pages->loads[2].url, "http://h/2");
+}
+
+TEST_F(SchedulerTest, InterruptReportsRowsWaitingToBeTriedAgainPending)
+{
+    m_retries = 3;
+    run("a|u1\nb|u2\n", 1);
+    end(0, status::error, "connection refused (-102)", {}, true);
+    m_scheduler->interrupt(2);
+    end(0, status::success);
+    ASSERT_TRUE(m_scheduler->over());
+    const auto lines = reportLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[1].find("u1,Pending,,0,,,,,,1,"), std::string::npos) << lines[1];
+}
+
+TEST(RetryRule, OnlyPassingFailuresAreTriedAgain)
+{
+    const struct {
+        std::optional<int> httpStatus;
+        const char* reason;
+        bool transient;
+    } cases[] = {
+        {503, "HTTP 503", true},
+        {429, "HTTP 429", true},
+        {502, "HTTP 502", true},
+        {504, "HTTP 504", true},
+        {404, "HTTP 404", false},
+        {500, "HTTP 500", false},
+        {{}, "Connection refused (-102)", true},
+        {{}, "connection reset (-101)", true},
+        {{}, "connection closed (-100)", true},
+        {{}, "empty response (-324)", true},
+        {{}, "Host not found (-105)", false},
+        {{}, "unknown URL scheme (-302)", false},
+        {{}, "the page started a download", false},
+        {{}, "(-102) at the start", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(transientFailure(c.httpStatus, c.reason), c.transient) << c.reason;
+    EXPECT_EQ(retryBackoffMs(2), 1000);
+    EXPECT_EQ(retryBackoffMs(3), 2000);
+    EXPECT_EQ(retryBackoffMs(11), 30000);
 }
 
 TEST(ReportWriter, QuotesOnlyFieldsThatNeedIt)
@@ -313,7 +475,11 @@ TEST(ProgressPrinter, TerminalRewritesOneLineAndEndsWithTheTotals)
     ProgressPrinter progress(out, true, false, [&now] { return now; });
     progress.setTotal(4);
     RunCounters counters {4, 0, 0, 0};
-    RowResult row {"1", "a", "u", status::success, "", 0, "", {}};
+    RowResult row;
+    row.number = "1";
+    row.id = "a";
+    row.url = "u";
+    row.status = status::success;
     now = 2;
     counters.done = counters.success = 1;
     progress.rowEnded(row, counters);
@@ -338,7 +504,17 @@ TEST(RowSource, StreamsRowsNumberedFromOneAcrossPieces)
     }
     EXPECT_EQ(rows, 100000);
     std::istringstream again(list);
-    EXPECT_EQ(countRows(again), 100000);
+    const auto survey = surveyList(again);
+    ASSERT_TRUE(survey);
+    EXPECT_EQ(survey->rows, 100000);
+    std::istringstream unixLines(list);
+    std::string crlfFree;
+    for (std::string line; std::getline(unixLines, line);)
+        crlfFree += line.substr(0, line.find('\r')) + "\n";
+    std::istringstream sameRows(crlfFree);
+    EXPECT_EQ(surveyList(sameRows)->fingerprint, survey->fingerprint);
+    std::istringstream otherRows(crlfFree + "http://h/more\n");
+    EXPECT_NE(surveyList(otherRows)->fingerprint, survey->fingerprint);
 }
 
 } // namespace

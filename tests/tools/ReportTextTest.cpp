@@ -41,7 +41,7 @@ TEST(ReportText, EscapesForJsonHtmlAndUrls)
 RowResult row(const std::string& number, const std::string& status, const std::string& url,
     const std::string& file)
 {
-    return {number, "id" + number, url, status, file, 7, {}, {}};
+    return {number, "id" + number, url, status, file, 7, {}, {}, 1};
 }
 
 TEST(GalleryReport, AppendsEscapedTilesAsRowsEndAndLinksThumbnailsRelatively)
@@ -56,7 +56,10 @@ TEST(GalleryReport, AppendsEscapedTilesAsRowsEndAndLinksThumbnailsRelatively)
 
     RowResult first
         = row("1", "Success", "http://h/?q=<script>x()</script>", dir.file("thumbs/a b.png"));
-    first.page = {200, "http://h/final", "Title <b>\"bold\"</b>\n\xFF", 5};
+    first.page.httpStatus = 200;
+    first.page.finalUrl = "http://h/final";
+    first.page.title = "Title <b>\"bold\"</b>\n\xFF";
+    first.page.captureMillis = 5;
     gallery.write(first);
     const std::string tile = out.str().substr(head.size());
     EXPECT_NE(tile.find("data-status=\"Success\""), std::string::npos);

@@ -4,6 +4,8 @@
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,25 @@ TEST(SkinData, StartsWithTheBuiltInSkin)
     EXPECT_FALSE(builtinSkin().trimmed().isEmpty());
     EXPECT_EQ(skin.styleSheet(), builtinSkin());
     EXPECT_TRUE(builtinSkin().contains(QStringLiteral("QPushButton")));
+}
+
+// A window scaled by two draws each picture of the skin from its "@2x" file, which the
+// style sheet finds beside the named one: nothing is enlarged and blurred.
+TEST(SkinData, EveryPictureOfTheBuiltInSkinHasATwiceAsLargeVersion)
+{
+    const QRegularExpression url(QStringLiteral("url\\((:[^)]+)\\.png\\)"));
+    int pictures = 0;
+    for (const auto& match : url.globalMatch(builtinSkin())) {
+        const QString name = match.captured(1);
+        SCOPED_TRACE(name.toStdString());
+        const QImage single(name + QStringLiteral(".png"));
+        const QImage twice(name + QStringLiteral("@2x.png"));
+        ASSERT_FALSE(single.isNull());
+        ASSERT_FALSE(twice.isNull());
+        EXPECT_EQ(twice.size(), single.size() * 2);
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 0);
 }
 
 TEST(SkinData, ACompressedSheetReplacesTheSkinForEveryWindow)

@@ -1,13 +1,17 @@
+#include "ui/ExceptionReporting.h"
 #include "ui/HtmlViewer.h"
 #include "ui/LinkLabel.h"
+#include "ui/SkinMessageDialog.h"
 
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,35 @@ TEST(LinkLabel, ShowsMarkupAsText)
     label.setCaption("<b>bold</b>");
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
     EXPECT_EQ(label.text(), QStringLiteral("<b>bold</b>"));
+}
+
+// Messages can quote a page's address or title: both boxes show them as characters.
+TEST(MessageBoxes, ShowMarkupAsText)
+{
+    const std::string text = "Cannot load \"<img src=x><a href=\"http://evil.example/\">x</a>\"";
+    const auto previous = ExceptionReporting::presenter();
+    ExceptionReporting::setPresenter(nullptr);
+    QWidget main;
+    main.show();
+    std::vector<std::pair<Qt::TextFormat, QString>> shown;
+    const auto readBox = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shown.emplace_back(box->textFormat(), box->text());
+            box->accept();
+        });
+    };
+    readBox();
+    SkinMessageDialog(&main).inform(text);
+    readBox();
+    ExceptionReporting::report(text);
+    ExceptionReporting::setPresenter(previous);
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto& [format, boxText] : shown) {
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_EQ(boxText, QString::fromStdString(text));
+    }
 }
 
 TEST(HtmlViewer, ShowsTheWholeSourceAsItsDocument)

@@ -131,6 +131,33 @@ TEST(UrlListCommands, SelectionCommands)
     EXPECT_EQ(list.firstSelected(), 2u);
 }
 
+TEST(UrlListCommands, RetryPutsOnlySelectedRowsBackToPendingWithoutTheirReason)
+{
+    auto list = listNumbered({"1", "2", "3"});
+    list.setStatus(0, status::error, "net::ERR_NAME_NOT_RESOLVED");
+    list.setStatus(1, status::error, "timed out");
+    list.setStatus(2, status::success);
+    list.setSelected(0, true);
+    list.setSelected(2, true);
+
+    retrySelected(list);
+
+    EXPECT_EQ(column(list, &UrlRow::status), (Strings {"Pending", "Error", "Pending"}));
+    EXPECT_EQ(column(list, &UrlRow::reason), (Strings {"", "timed out", ""}));
+}
+
+TEST(UrlListRowReason, GoesWithItsStatusAndMovesWithTheRow)
+{
+    auto list = listNumbered({"1", "2"});
+    list.setStatus(1, status::error, "refused");
+    list.sortByColumn(UrlColumn::number);
+    list.sortByColumn(UrlColumn::number);
+    ASSERT_EQ(list.row(0).number, "2");
+    EXPECT_EQ(list.row(0).reason, "refused");
+    list.setStatus(0, status::downloading);
+    EXPECT_EQ(list.row(0).reason, "") << "a new status drops the old reason";
+}
+
 TEST(UrlListFollowedRow, MovesWithItsRowAndIsGoneWithIt)
 {
     const struct {

@@ -44,9 +44,11 @@ ListInput openList(const std::string& listFile, std::istream& standardInput)
     // A pipe can be read only once: its rows are not counted first.
     if (!std::filesystem::is_regular_file(listFile, error))
         return input;
-    input.rows = countRows(*input.file);
-    if (!input.rows)
+    const auto survey = surveyList(*input.file);
+    if (!survey)
         throw unreadable(listFile, reason(errno));
+    input.rows = survey->rows;
+    input.fingerprint = survey->fingerprint;
     input.file->clear();
     input.file->seekg(0);
     if (!*input.file)
@@ -82,8 +84,17 @@ int removeStaleTemporaries(const std::string& folder)
     return removed;
 }
 
-std::unique_ptr<std::ofstream> openReport(const std::string& fileName, const std::string& what)
+std::unique_ptr<std::ofstream> openReport(
+    const std::string& fileName, const std::string& what, const std::string& outputFolder)
 {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder = fs::absolute(fileName, error).lexically_normal().parent_path();
+    const fs::path within
+        = folder.lexically_relative(fs::absolute(outputFolder, error).lexically_normal());
+    // The run is about to make the output folder anyway; a file placed in it must not wait.
+    if (!outputFolder.empty() && !within.empty() && *within.begin() != "..")
+        makeFolder(folder.string(), "output folder");
     errno = 0;
     auto report = std::make_unique<std::ofstream>(fileName, std::ios::binary | std::ios::trunc);
     if (!*report)

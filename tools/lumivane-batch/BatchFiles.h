@@ -14,6 +14,7 @@ struct ListInput {
     std::istream* stream = nullptr;
     /// Rows of a file, counted before the run; unknown for standard input.
     std::optional<long long> rows;
+    std::string fingerprint; ///< of a file, see ListSurvey; empty for standard input
 };
 
 /// Opens the list and, for a regular file, counts its rows. Raises UsageError naming
@@ -29,8 +30,10 @@ void makeFolder(const std::string& folder, const std::string& what);
 /// that have not changed for a minute. Returns how many went.
 int removeStaleTemporaries(const std::string& folder);
 
-/// Opens a report file for writing; raises UsageError naming `what` ("report",
-/// "gallery"), the file and the reason when it cannot be created.
-std::unique_ptr<std::ofstream> openReport(const std::string& fileName, const std::string& what);
+/// Opens a report file for writing, making its folder first when that lies in the output
+/// folder; raises UsageError naming `what` ("report", "gallery"), the file and the reason
+/// when it cannot be created.
+std::unique_ptr<std::ofstream> openReport(
+    const std::string& fileName, const std::string& what, const std::string& outputFolder);
 
 } // namespace lumivane::batch

@@ -153,6 +153,10 @@ const std::map<std::string, ValueHandler>& valueOptions()
             [](BatchOptions& o, const std::string& n, const std::string& v) {
                 o.delayMs = parseInRange(n, v, 0, maxDelayMs);
             }},
+        {"--retries",
+            [](BatchOptions& o, const std::string& n, const std::string& v) {
+                o.retries = parseInRange(n, v, 0, maxRetries);
+            }},
         {"--memory-limit",
             [](BatchOptions& o, const std::string& n, const std::string& v) {
                 o.memoryLimitMiB = parseInRange(n, v, 0, maxMemoryLimitMiB);
@@ -242,7 +246,10 @@ BatchOptions parseBatchOptions(const std::vector<std::string>& args)
 std::string usageText()
 {
     return R"(Usage: lumivane-batch [options] LISTFILE        (LISTFILE may be - for stdin)
-Makes a thumbnail of every page of a URL list, without a window.
+       lumivane-batch merge [--report FILE] [--gallery FILE.html] REPORT...
+Makes a thumbnail of every page of a URL list, without a window. merge makes one report (in list
+order) and one gallery of the reports of a run's shards, CSV or JSON Lines; it refuses reports
+of different lists and names any shard whose report is missing.
 
   --folder DIR            output folder (created if missing); default: Folder from config.ini
   --list-format url|pipe|comma   line format of LISTFILE (default url: one URL per line)
@@ -262,11 +269,15 @@ Makes a thumbnail of every page of a URL list, without a window.
                           rows of other hosts go first meanwhile
   --timeout SEC           per-page limit from navigation to capture (default 30); over it is "Error"
   --delay MS              extra wait after the page is ready, before capture (default 0)
+  --retries N             try a row again up to N times (default 0) when it failed for a passing
+                          reason (connection refused, reset or closed, its time limit, HTTP 429,
+                          502, 503, 504), after 1 s, 2 s, 4 s...; all its tries share N + 1 timeouts
   --memory-limit MIB      a page whose renderer holds more memory is ended "Error" (default 1024,
                           0 for no limit)
   --report FILE           one row per list row, in list order: FILE.csv is CSV, FILE.jsonl JSON Lines;
                           fields number,id,url,status,file,millis,error,http_status,final_url,
-                          title,capture_millis
+                          title,capture_millis,attempts,load_millis,settle_millis,write_millis,
+                          settled_by,thumb_hash,blank,list,shard
   --gallery FILE.html     an HTML page of the thumbnails to review, filter and search; written
                           as rows end, so an interrupted run leaves a usable page
   --shard K/N             process only rows whose 0-based index i has i mod N == K

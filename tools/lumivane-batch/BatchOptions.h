@@ -51,6 +51,7 @@ struct BatchOptions {
     int perHost = 4; ///< pages of one host at a time; 0 for no limit
     int timeoutMs = 30000;
     int delayMs = 0;
+    int retries = 0; ///< further attempts of a row that failed for a passing reason
     int memoryLimitMiB = 1024; ///< renderer resident memory per page; 0 for no limit
     std::optional<std::string> report;
     std::optional<std::string> gallery;
@@ -64,6 +65,7 @@ struct BatchOptions {
 inline constexpr int maxJobs = 64;
 inline constexpr int maxTimeoutSeconds = 86400;
 inline constexpr int maxDelayMs = 600000;
+inline constexpr int maxRetries = 10;
 inline constexpr int maxMemoryLimitMiB = 1024 * 1024;
 inline constexpr int maxShards = 1000000;
 

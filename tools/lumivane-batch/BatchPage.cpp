@@ -5,6 +5,7 @@
 #include "snapshot/SnapshotHost.h"
 #include "snapshot/WebEngineBrowser.h"
 #include "tools/lumivane-batch/BatchSettings.h"
+#include "tools/lumivane-batch/RetryRule.h"
 #include "tools/lumivane-batch/RowOutput.h"
 #include "tools/lumivane-batch/SignalWatcher.h"
 #include "urllist/UrlRow.h"
@@ -65,11 +66,16 @@ void BatchPage::load(const PlannedRow& row)
     m_row = row;
     m_loading = true;
     m_ending = false;
+    m_timedOut = false;
     m_captureMillis.reset();
     m_readyMillis.reset();
+    m_writeMillis.reset();
+    m_thumbnail.reset();
     ++m_rowCount;
     m_clock.start();
-    m_timeout.start(m_limits.timeoutMs);
+    // A retried row may have less left of its time than a whole limit.
+    m_timeLimitMs = row.timeLimitMs > 0 ? row.timeLimitMs : m_limits.timeoutMs;
+    m_timeout.start(m_timeLimitMs);
     try {
         m_host->browser().Navigate(m_row.row.url);
     } catch (const Error& error) {
@@ -135,7 +141,8 @@ void BatchPage::capture()
         return;
     try {
         m_captureMillis = m_clock.elapsed();
-        writeRowOutput(m_host->browser(), m_settings, m_row);
+        m_thumbnail = writeRowOutput(m_host->browser(), m_settings, m_row);
+        m_writeMillis = m_clock.elapsed() - *m_captureMillis;
     } catch (const std::exception& error) {
         fail(error.what(), false);
         return;
@@ -148,8 +155,9 @@ void BatchPage::timedOut()
     if (!m_loading || m_ending)
         return;
     const bool stillLoading = m_host->browser().Busy();
+    m_timedOut = true;
     end(status::error,
-        "timed out after " + secondsText(m_limits.timeoutMs) + " s"
+        "timed out after " + secondsText(m_timeLimitMs) + " s"
             + (stillLoading ? " while loading" : " while rendering"),
         true);
 }
@@ -168,6 +176,13 @@ PageFacts BatchPage::pageFacts() const
     facts.finalUrl = browser.finalUrl();
     facts.title = browser.title();
     facts.captureMillis = m_captureMillis;
+    if (const auto loaded = browser.loadFinishedMillis())
+        facts.loadMillis = *loaded;
+    if (facts.loadMillis && m_captureMillis)
+        facts.settleMillis = *m_captureMillis - *facts.loadMillis;
+    facts.settledBy = browser.settledBy();
+    facts.writeMillis = m_writeMillis;
+    facts.thumbnail = m_thumbnail;
     return facts;
 }
 
@@ -190,6 +205,8 @@ void BatchPage::end(const std::string& status, const std::string& error, bool re
     m_timeout.stop();
     m_delay.stop();
     PageOutcome outcome {status, error, m_clock.elapsed(), pageFacts()};
+    outcome.transient = status == status::error
+        && (m_timedOut || transientFailure(outcome.page.httpStatus, error));
     const auto finish = [this](PageOutcome outcome, bool healthy) {
         if (!healthy)
             replaceBrowser();

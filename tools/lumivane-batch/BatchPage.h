@@ -76,8 +76,12 @@ private:
     bool m_loading = false;
     bool m_ending = false;
     std::uint64_t m_rowCount = 0;
+    int m_timeLimitMs = 0;
+    bool m_timedOut = false;
     std::optional<long long> m_captureMillis;
     std::optional<long long> m_readyMillis; ///< the renderer said the page was ready
+    std::optional<long long> m_writeMillis;
+    std::optional<ThumbnailPrint> m_thumbnail;
 };
 
 } // namespace lumivane::batch

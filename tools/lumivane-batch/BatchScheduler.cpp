@@ -2,9 +2,11 @@
 
 #include "platform/Error.h"
 #include "snapshot/ThumbnailFile.h"
+#include "tools/lumivane-batch/RetryRule.h"
 #include "urllist/UrlRow.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumivane::batch {
 
@@ -58,8 +60,14 @@ void BatchScheduler::pageEnded(int page, PageOutcome outcome)
     if (!busy.loading)
         return;
     busy.loading = false;
+    // A row waiting for its retry keeps its ID and its host's place in the gate.
+    if (outcome.transient && retryLater(busy.row)) {
+        dispatch();
+        return;
+    }
     m_gate.ended(busy.row);
     RowResult result = resultOf(busy.row, outcome.status);
+    result.attempts = busy.row.attempts;
     result.millis = outcome.millis;
     result.error = joinNotes(failureReason(outcome.status, outcome.error), result.error);
     result.page = std::move(outcome.page);
@@ -110,20 +118,72 @@ void BatchScheduler::dispatch()
         if (freePage == end)
             break;
         auto row = nextPlanned();
-        if (!row)
+        if (!row) {
+            wakeForRetry();
             break;
+        }
         const int page = static_cast<int>(freePage - m_busy.begin());
+        if (++row->attempts == 1 && m_retry.clock)
+            row->firstStarted = m_retry.clock();
         *freePage = Busy {std::move(*row), true};
-        m_gate.started(freePage->row);
+        if (freePage->row.attempts == 1)
+            m_gate.started(freePage->row);
         m_pages.load(page, freePage->row);
     }
     finishIfIdle();
+}
+
+// A retry may take no longer than what is left of the row's budget.
+bool BatchScheduler::retryLater(PlannedRow& row)
+{
+    if (row.attempts > m_retry.retries || m_interrupts || !m_retry.clock)
+        return false;
+    const double now = m_retry.clock();
+    const int backoffMs = retryBackoffMs(row.attempts + 1);
+    const double budgetMs = static_cast<double>(m_retry.timeoutMs) * (m_retry.retries + 1);
+    const double leftMs = budgetMs - (now - row.firstStarted) * 1000 - backoffMs;
+    if (leftMs < 1)
+        return false;
+    row.timeLimitMs = static_cast<int>(std::min<double>(m_retry.timeoutMs, leftMs));
+    m_retrying.push_back({std::move(row), now + backoffMs / 1000.0});
+    return true;
+}
+
+// A page that is free while rows wait for their retry asks to be woken when the
+// first is due (again if the timer fired a little early).
+void BatchScheduler::wakeForRetry()
+{
+    if (m_retrying.empty() || !m_retry.wake)
+        return;
+    const double now = m_retry.clock();
+    std::optional<double> first;
+    for (const Waiting& waiting : m_retrying) {
+        if (waiting.due > now)
+            first = std::min(first.value_or(waiting.due), waiting.due);
+    }
+    if (first)
+        m_retry.wake(std::max(1, static_cast<int>(std::lround((*first - now) * 1000))));
+}
+
+std::optional<PlannedRow> BatchScheduler::dueRetry()
+{
+    const double now = m_retrying.empty() ? 0 : m_retry.clock();
+    for (auto waiting = m_retrying.begin(); waiting != m_retrying.end(); ++waiting) {
+        if (waiting->due > now)
+            continue;
+        PlannedRow row = std::move(waiting->row);
+        m_retrying.erase(waiting);
+        return row;
+    }
+    return std::nullopt;
 }
 
 // The next row that needs a page and may start; rows that end without one
 // are recorded on the way.
 std::optional<PlannedRow> BatchScheduler::nextPlanned()
 {
+    if (auto retry = dueRetry())
+        return retry;
     if (auto row = m_gate.takeReady())
         return row;
     while (!m_sourceEnded && !m_gate.full()) {
@@ -198,7 +258,8 @@ void BatchScheduler::finishIfIdle()
         return;
     const bool loading
         = std::any_of(m_busy.begin(), m_busy.end(), [](const Busy& busy) { return busy.loading; });
-    if (loading || (!m_interrupts && (!m_sourceEnded || m_gate.anyWaiting())))
+    if (loading
+        || (!m_interrupts && (!m_sourceEnded || m_gate.anyWaiting() || !m_retrying.empty())))
         return;
     if (m_interrupts)
         reportUnstarted();
@@ -210,6 +271,13 @@ void BatchScheduler::finishIfIdle()
 // After an interrupt every row not loaded still gets its report line.
 void BatchScheduler::reportUnstarted()
 {
+    for (Waiting& waiting : m_retrying) {
+        m_gate.ended(waiting.row);
+        RowResult result = resultOf(waiting.row, status::pending);
+        result.attempts = waiting.row.attempts;
+        record(waiting.row, std::move(result));
+    }
+    m_retrying.clear();
     for (const PlannedRow& row : m_gate.takeWaiting())
         record(row, resultOf(row, status::pending));
     if (m_sourceEnded)

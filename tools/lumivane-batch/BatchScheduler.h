@@ -19,6 +19,16 @@ struct PageOutcome {
     std::string error;
     long long millis = 0;
     PageFacts page;
+    bool transient = false; ///< an "Error" that may pass when tried again
+};
+
+/// How rows whose load failed for a passing reason are tried again.
+struct RetryPolicy {
+    int retries = 0; ///< further attempts at most
+    int timeoutMs = 30000; ///< of one attempt; a row's attempts share retries + 1 of them
+    std::function<double()> clock; ///< seconds, monotonic
+    /// Asks for capacityChanged to be called after this many milliseconds.
+    std::function<void(int)> wake;
 };
 
 /// The pages that load rows in parallel. Each page takes one row at a time
@@ -52,6 +62,10 @@ public:
     void capacityChanged() { dispatch(); }
     /// Pages holding a row.
     int inFlight() const;
+    /// A transient failure puts the row back, after a wait, behind the rows
+    /// in flight; no page is held while it waits, but later rows of its ID wait
+    /// for it and it counts against its host's pages.
+    void setRetries(RetryPolicy policy) { m_retry = std::move(policy); }
     /// First time: load no further rows and end when the pages in flight have
     /// ended. Second time: abandon those too.
     void interrupt(int signal);
@@ -68,7 +82,15 @@ private:
         bool loading = false;
     };
 
+    struct Waiting {
+        PlannedRow row;
+        double due = 0;
+    };
+
     void dispatch();
+    bool retryLater(PlannedRow& row);
+    void wakeForRetry();
+    std::optional<PlannedRow> dueRetry();
     std::optional<PlannedRow> nextPlanned();
     std::optional<PlannedRow> acceptRow(PlannedRow row);
     void record(const PlannedRow& row, RowResult result);
@@ -84,6 +106,8 @@ private:
     std::function<void()> m_onOver;
     std::vector<Busy> m_busy;
     RowGate m_gate {0};
+    RetryPolicy m_retry;
+    std::vector<Waiting> m_retrying; ///< in the order they failed
     RunCounters m_counters;
     int m_signal = 0;
     int m_interrupts = 0;

@@ -1,5 +1,6 @@
 #include "tools/lumivane-batch/ProgressPrinter.h"
 
+#include "tools/lumivane-batch/ReportText.h"
 #include "tools/lumivane-batch/ReportWriter.h"
 #include "urllist/UrlRow.h"
 
@@ -49,9 +50,10 @@ void ProgressPrinter::rowEnded(const RowResult& result, const RunCounters& count
     if (m_quiet)
         return;
     if (!m_terminal) {
-        m_out << doneOfTotal(counters.done) << ' ' << result.status << ' ' << result.url;
+        m_out << doneOfTotal(counters.done) << ' ' << result.status << ' '
+              << terminalText(result.url);
         if (!result.error.empty())
-            m_out << " (" << result.error << ')';
+            m_out << " (" << terminalText(result.error) << ')';
         m_out << '\n' << std::flush;
         return;
     }
@@ -66,7 +68,7 @@ void ProgressPrinter::rowEnded(const RowResult& result, const RunCounters& count
 void ProgressPrinter::note(const std::string& text)
 {
     clearLine();
-    m_out << text << '\n' << std::flush;
+    m_out << terminalText(text) << '\n' << std::flush;
 }
 
 void ProgressPrinter::finish(const RunCounters& counters)

@@ -23,7 +23,8 @@ struct RunCounters {
 std::string totalLine(const RunCounters& counters);
 
 /// Progress on standard error: one line rewritten in place on a terminal, one
-/// plain line per row otherwise; always the total line at the end.
+/// plain line per row otherwise; always the total line at the end. Text from
+/// pages and lists is shown with its control characters replaced.
 class ProgressPrinter {
 public:
     using Clock = std::function<double()>; ///< seconds, monotonic

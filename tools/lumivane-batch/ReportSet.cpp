@@ -11,18 +11,19 @@
 
 namespace lumivane::batch {
 
-ReportSet::ReportSet(const BatchOptions& options, const BatchSettings& settings)
+ReportSet::ReportSet(
+    const BatchOptions& options, const BatchSettings& settings, const ReportScope& scope)
 {
     if (options.report) {
-        m_files.push_back(openReport(*options.report, "report"));
+        m_files.push_back(openReport(*options.report, "report", settings.folder));
         if (reportFormatOf("--report", *options.report) == ReportFormat::csv)
-            m_sinks.push_back(std::make_unique<CsvReport>(*m_files.back()));
+            m_sinks.push_back(std::make_unique<CsvReport>(*m_files.back(), scope));
         else
-            m_sinks.push_back(std::make_unique<JsonLinesReport>(*m_files.back()));
+            m_sinks.push_back(std::make_unique<JsonLinesReport>(*m_files.back(), scope));
         m_names.push_back("the report \"" + *options.report + "\"");
     }
     if (options.gallery) {
-        m_files.push_back(openReport(*options.gallery, "gallery"));
+        m_files.push_back(openReport(*options.gallery, "gallery", settings.folder));
         m_sinks.push_back(std::make_unique<GalleryReport>(
             *m_files.back(), *options.gallery, settings.thumbWidth, settings.thumbHeight));
         m_names.push_back("the gallery \"" + *options.gallery + "\"");

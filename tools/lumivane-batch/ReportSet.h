@@ -17,7 +17,7 @@ class ReportSet {
 public:
     /// Opens them before any page loads; raises UsageError naming the file
     /// and the reason when one cannot be created.
-    ReportSet(const BatchOptions& options, const BatchSettings& settings);
+    ReportSet(const BatchOptions& options, const BatchSettings& settings, const ReportScope& scope);
     ~ReportSet();
 
     std::vector<ReportSink*> sinks() const;

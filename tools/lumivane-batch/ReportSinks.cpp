@@ -1,20 +1,11 @@
 #include "tools/lumivane-batch/ReportSinks.h"
 
+#include "tools/lumivane-batch/ReportFields.h"
 #include "tools/lumivane-batch/ReportText.h"
 
 namespace lumivane::batch {
 
 namespace {
-
-template <typename T> std::string numberOrEmpty(const std::optional<T>& value)
-{
-    return value ? std::to_string(*value) : std::string();
-}
-
-template <typename T> std::string numberOrNull(const std::optional<T>& value)
-{
-    return value ? std::to_string(*value) : std::string("null");
-}
 
 // Row numbers are counted from 1, so they go out as JSON numbers.
 std::string jsonNumberText(const std::string& text)
@@ -24,40 +15,59 @@ std::string jsonNumberText(const std::string& text)
     return digits ? text : jsonString(text);
 }
 
+std::string jsonValue(const ReportField& field)
+{
+    switch (field.kind) {
+    case FieldKind::rowNumber:
+        return jsonNumberText(field.value);
+    case FieldKind::text:
+        return jsonString(field.value);
+    case FieldKind::number:
+    case FieldKind::flag:
+        break;
+    }
+    return field.value.empty() ? "null" : field.value;
+}
+
 } // namespace
 
-CsvReport::CsvReport(std::ostream& out)
+CsvReport::CsvReport(std::ostream& out, ReportScope scope)
     : m_out(out)
+    , m_scope(std::move(scope))
 {
-    m_out << "number,id,url,status,file,millis,error,http_status,final_url,title,capture_millis\n";
+    std::string header;
+    for (const ReportField& field : reportFields({}, {}))
+        header += (header.empty() ? "" : ",") + std::string(field.name);
+    m_out << header << '\n';
     flushChecked(m_out);
 }
 
 void CsvReport::write(const RowResult& result)
 {
-    m_out << csvField(result.number) << ',' << csvField(result.id) << ',' << csvField(result.url)
-          << ',' << csvField(result.status) << ',' << csvField(result.file) << ',' << result.millis
-          << ',' << csvField(result.error) << ',' << numberOrEmpty(result.page.httpStatus) << ','
-          << csvField(result.page.finalUrl) << ',' << csvField(result.page.title) << ','
-          << numberOrEmpty(result.page.captureMillis) << '\n';
+    std::string line;
+    for (const ReportField& field : reportFields(result, m_scope)) {
+        if (!line.empty())
+            line += ',';
+        line += field.kind == FieldKind::text || field.kind == FieldKind::rowNumber
+            ? csvField(field.value)
+            : field.value;
+    }
+    m_out << line << '\n';
     flushChecked(m_out);
 }
 
-JsonLinesReport::JsonLinesReport(std::ostream& out)
+JsonLinesReport::JsonLinesReport(std::ostream& out, ReportScope scope)
     : m_out(out)
+    , m_scope(std::move(scope))
 {
 }
 
 void JsonLinesReport::write(const RowResult& result)
 {
-    m_out << "{\"number\":" << jsonNumberText(result.number) << ",\"id\":" << jsonString(result.id)
-          << ",\"url\":" << jsonString(result.url) << ",\"status\":" << jsonString(result.status)
-          << ",\"file\":" << jsonString(result.file) << ",\"millis\":" << result.millis
-          << ",\"error\":" << jsonString(result.error)
-          << ",\"http_status\":" << numberOrNull(result.page.httpStatus)
-          << ",\"final_url\":" << jsonString(result.page.finalUrl)
-          << ",\"title\":" << jsonString(result.page.title)
-          << ",\"capture_millis\":" << numberOrNull(result.page.captureMillis) << "}\n";
+    std::string line;
+    for (const ReportField& field : reportFields(result, m_scope))
+        line += (line.empty() ? "{\"" : ",\"") + std::string(field.name) + "\":" + jsonValue(field);
+    m_out << line << "}\n";
     flushChecked(m_out);
 }
 

@@ -59,6 +59,25 @@ std::string validUtf8(const std::string& text)
     return valid;
 }
 
+std::string terminalText(const std::string& text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = sequenceLength(text, i);
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const bool c0 = length == 1 && (lead < 0x20 || lead == 0x7F);
+        const bool c1
+            = length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if (length == 0 || c0 || c1)
+            shown += '?';
+        else
+            shown.append(text, i, length);
+        i += length == 0 ? 1 : length;
+    }
+    return shown;
+}
+
 std::string jsonString(const std::string& text)
 {
     std::string quoted = "\"";

@@ -2,20 +2,29 @@
 
 #include <cerrno>
 #include <ostream>
+#include <string_view>
 
 namespace lumivane::batch {
 
 std::string csvField(const std::string& text)
 {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
+    const bool formula
+        = !text.empty() && std::string_view("=+-@\t\r'").find(text[0]) != std::string_view::npos;
+    const std::string shown = formula ? "'" + text : text;
+    if (shown.find_first_of(",\"\r\n") == std::string::npos)
+        return shown;
     std::string quoted = "\"";
-    for (const char c : text) {
+    for (const char c : shown) {
         quoted += c;
         if (c == '"')
             quoted += '"';
     }
     return quoted + "\"";
+}
+
+std::string csvText(const std::string& field)
+{
+    return !field.empty() && field[0] == '\'' ? field.substr(1) : field;
 }
 
 ReportWriter::ReportWriter(std::vector<ReportSink*> sinks)

@@ -19,11 +19,25 @@ struct RowResult {
     long long millis = 0; ///< from navigation to the files written
     std::string error; ///< the reason of an "Error", or a warning
     PageFacts page;
+    int attempts = 0; ///< loads of the row, retries included
+};
+
+/// What a report covers, written in every row so that reports of the shards of
+/// one run can be told apart from reports of other lists.
+struct ReportScope {
+    std::string list; ///< the list's fingerprint (see ListSurvey); empty for standard input
+    std::string shard; ///< "K/N"
 };
 
 /// A CSV field: quoted, with quotes doubled, when it holds a comma, a quote or
-/// a line break; the bytes are kept as they are.
+/// a line break. Text a spreadsheet would run as a formula (beginning with
+/// "=", "+", "-", "@", a tab or a carriage return) gets a leading "'", and so
+/// does text beginning with "'", so that a reader can always remove it
+/// (csvText); other bytes are kept as they are.
 std::string csvField(const std::string& text);
+
+/// The text csvField was given, from the field as a CSV reader unquoted it.
+std::string csvText(const std::string& field);
 
 /// One file that gets the rows in list order (CSV, JSON Lines, gallery).
 class ReportSink {

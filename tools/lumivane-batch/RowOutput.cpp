@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/ProgramFolder.h"
+#include "snapshot/Bitmap32.h"
 #include "snapshot/SaveSnapshot.h"
 #include "snapshot/WebBrowser.h"
 #include "tools/lumivane-batch/BatchSettings.h"
@@ -10,20 +11,24 @@
 
 namespace lumivane::batch {
 
-void writeRowOutput(WebBrowser& browser, const BatchSettings& settings, const PlannedRow& row)
+ThumbnailPrint writeRowOutput(
+    WebBrowser& browser, const BatchSettings& settings, const PlannedRow& row)
 {
     if (!browser.Document())
         throw Error("the page produced no document");
     const SnapshotSizes sizes {
         settings.browserWidth, settings.browserHeight, settings.thumbWidth, settings.thumbHeight};
     SnapshotOutput output;
+    ThumbnailPrint print;
     output.writeThumbnail
-        = [quality = settings.quality](const std::string& file, const Bitmap32& thumbnail) {
+        = [quality = settings.quality, &print](const std::string& file, const Bitmap32& thumbnail) {
+              print = thumbnailPrint(thumbnail);
               writeBatchThumbnail(file, thumbnail, quality);
           };
     if (!settings.pageImages.empty())
         output.pageImageFile = joinPath(settings.pageImages, row.row.id + ".bmp");
     SaveSnapshot(browser, sizes, row.file, output);
+    return print;
 }
 
 } // namespace lumivane::batch

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/lumivane-batch/ThumbnailPrint.h"
+
 #include <string>
 
 namespace lumivane {
@@ -15,7 +17,8 @@ struct PlannedRow;
 /// image is shrunk to the thumbnail size and written by the file's
 /// extension; with page images on, the page image itself goes to
 /// <page images>/<ID>.bmp. Raises lumivane::Error with the reason when there
-/// is no page or a file cannot be written.
-void writeRowOutput(WebBrowser& browser, const BatchSettings& settings, const PlannedRow& row);
+/// is no page or a file cannot be written. Returns the thumbnail's print.
+ThumbnailPrint writeRowOutput(
+    WebBrowser& browser, const BatchSettings& settings, const PlannedRow& row);
 
 } // namespace lumivane::batch

@@ -18,6 +18,9 @@ struct PlannedRow {
     std::string status; ///< "Pending" or "Skipped"
     std::string file; ///< the thumbnail file name: folder, "/", ID, ".", format
     std::optional<std::string> duplicateOf; ///< number of the previous row with this ID
+    int attempts = 0; ///< loads started so far
+    double firstStarted = 0; ///< seconds, when the first load started
+    int timeLimitMs = 0; ///< of the next load when less than the run's, else 0
 };
 
 /// Decides each row's starting status as the desktop's Start does for a whole

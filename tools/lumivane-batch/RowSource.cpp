@@ -2,6 +2,10 @@
 
 #include "platform/Error.h"
 
+#include <openssl/evp.h>
+
+#include <memory>
+
 namespace lumivane::batch {
 
 RowSource::RowSource(std::istream& in, ListFormat format, int linkType)
@@ -40,12 +44,31 @@ bool RowSource::fill()
     return true;
 }
 
-std::optional<long long> countRows(std::istream& in)
+std::optional<ListSurvey> surveyList(std::istream& in)
 {
-    long long rows = 0;
-    if (!readLines(in, [&rows](std::string_view) { ++rows; }))
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest(
+        EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!digest || !EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr))
+        throw Error("cannot compute the list's fingerprint");
+    ListSurvey survey;
+    // Lines without their ends, so a list saved with other line ends is the same list.
+    const bool read = readLines(in, [&survey, &digest](std::string_view line) {
+        ++survey.rows;
+        EVP_DigestUpdate(digest.get(), line.data(), line.size());
+        EVP_DigestUpdate(digest.get(), "\n", 1);
+    });
+    if (!read)
         return std::nullopt;
-    return rows;
+    unsigned char sum[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(digest.get(), sum, &length);
+    static const char hex[] = "0123456789abcdef";
+    survey.fingerprint = std::to_string(survey.rows) + ":";
+    for (unsigned int i = 0; i < 8 && i < length; ++i) {
+        survey.fingerprint += hex[sum[i] >> 4];
+        survey.fingerprint += hex[sum[i] & 15];
+    }
+    return survey;
 }
 
 } // namespace lumivane::batch

@@ -42,8 +42,15 @@ private:
     bool m_ended = false;
 };
 
-/// Number of rows a list file holds, counted in one pass without keeping them;
-/// nothing when the stream fails.
-std::optional<long long> countRows(std::istream& in);
+/// What a list file holds, found in one pass without keeping its rows.
+struct ListSurvey {
+    long long rows = 0;
+    /// "ROWS:HASH", the hash 16 hexadecimal digits of the SHA-256 of the rows: tells
+    /// whether two reports came from the same list.
+    std::string fingerprint;
+};
+
+/// Surveys the list; nothing when the stream fails.
+std::optional<ListSurvey> surveyList(std::istream& in);
 
 } // namespace lumivane::batch

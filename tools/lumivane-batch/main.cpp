@@ -10,7 +10,9 @@
 #include "tools/lumivane-batch/DryRun.h"
 #include "tools/lumivane-batch/HeadlessEnvironment.h"
 #include "tools/lumivane-batch/MachineMeter.h"
+#include "tools/lumivane-batch/MergeReports.h"
 #include "tools/lumivane-batch/ReportSet.h"
+#include "tools/lumivane-batch/ReportText.h"
 #include "tools/lumivane-batch/ShardEnvironment.h"
 #include "tools/lumivane-batch/SignalWatcher.h"
 #include "ui/ExceptionReporting.h"
@@ -39,8 +41,9 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};
     LumivaneApplication app(qtArgc, qtArgv);
-    ExceptionReporting::setPresenter(
-        [](const std::string& message) { std::cerr << "lumivane-batch: " << message << "\n"; });
+    ExceptionReporting::setPresenter([](const std::string& message) {
+        std::cerr << "lumivane-batch: " << terminalText(message) << "\n";
+    });
 
     ReportWriter report(run.reports->sinks());
     ProgressPrinter progress(std::cerr, isatty(STDERR_FILENO), run.options.quiet, steadySeconds);
@@ -59,6 +62,10 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
             [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
         scheduler.setPerHost(run.options.perHost);
         pages.setScheduler(&scheduler);
+        scheduler.setRetries(
+            {run.options.retries, run.options.timeoutMs, steadySeconds, [&scheduler](int ms) {
+                 QTimer::singleShot(ms, qApp, [&scheduler] { scheduler.capacityChanged(); });
+             }});
         QObject::connect(&watcher, &SignalWatcher::received, &app,
             [&scheduler](int signal) { scheduler.interrupt(signal); });
         QTimer::singleShot(0, &app, [&scheduler] { scheduler.start(); });
@@ -71,7 +78,7 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
     const std::string failure = run.reports->writeFailure();
     if (!failure.empty()) {
         // Rows missing from the report are lost results: the run did not do its job.
-        std::cerr << "lumivane-batch: " << failure << "\n";
+        std::cerr << "lumivane-batch: " << terminalText(failure) << "\n";
         if (exitCode == exitAllDone)
             exitCode = exitRowErrors;
     }
@@ -90,7 +97,10 @@ int runBatch(Run& run, char* programName)
         printDryRun(source, planner, std::cout);
         return exitAllDone;
     }
-    run.reports = std::make_unique<ReportSet>(run.options, run.settings);
+    const Shard& shard = run.options.shard;
+    run.reports = std::make_unique<ReportSet>(run.options, run.settings,
+        ReportScope {
+            run.list.fingerprint, std::to_string(shard.index) + "/" + std::to_string(shard.count)});
     makeFolder(run.settings.folder, "output folder");
     removeStaleTemporaries(run.settings.folder);
     if (!run.settings.pageImages.empty()) {
@@ -100,12 +110,27 @@ int runBatch(Run& run, char* programName)
     return runPages(run, source, planner, programName);
 }
 
+// One report and one gallery of the shards' reports; thumbnails are shown at the size
+// config.ini gives them.
+int runMerge(const std::vector<std::string>& args)
+{
+    const MergeOptions options = parseMergeOptions(args);
+    const IniFile config(settingsFiles(programFolder()).load);
+    BatchOptions none;
+    none.folder = "."; // writes no thumbnails
+    const BatchSettings settings = resolveSettings(none, config);
+    mergeReports(options, settings.thumbWidth, settings.thumbHeight);
+    return exitAllDone;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     Run run;
     try {
+        if (argc > 1 && std::string(argv[1]) == "merge")
+            return runMerge(std::vector<std::string>(argv + 2, argv + argc));
         run.options = parseBatchOptions(std::vector<std::string>(argv + 1, argv + argc));
         if (run.options.help) {
             std::cout << usageText();
@@ -117,9 +142,10 @@ int main(int argc, char** argv)
         }
         return runBatch(run, argv[0]);
     } catch (const UsageError& error) {
-        std::cerr << "lumivane-batch: " << error.what() << "\nTry lumivane-batch --help.\n";
+        std::cerr << "lumivane-batch: " << terminalText(error.what())
+                  << "\nTry lumivane-batch --help.\n";
     } catch (const std::exception& error) {
-        std::cerr << "lumivane-batch: " << error.what() << "\n";
+        std::cerr << "lumivane-batch: " << terminalText(error.what()) << "\n";
     }
     return exitUsage;
 }
