@@ -86,15 +86,20 @@ void BatchRunner::markSelectedRows(std::uint64_t generation)
 void BatchRunner::Stop()
 {
     m_ports.timer.setEnabled(false);
+    stopBrowser();
+    m_stopped = true;
+    ++m_generation;
+    if (const auto current = m_ports.list.followedRow())
+        m_ports.list.setStatus(*current, status::pending);
+}
+
+void BatchRunner::stopBrowser()
+{
     try {
         m_ports.browser.Stop();
     } catch (...) {
         // A browser that cannot stop has nothing left to load for the run.
     }
-    m_stopped = true;
-    ++m_generation;
-    if (const auto current = m_ports.list.followedRow())
-        m_ports.list.setStatus(*current, status::pending);
 }
 
 void BatchRunner::Tick()
@@ -107,6 +112,9 @@ void BatchRunner::Tick()
                 || m_ports.browser.ReadyState() == WebBrowser::readyStateComplete)) {
             m_ports.timer.setEnabled(false);
             finishCurrentRow(m_generation);
+        } else if (!m_stopped && rowTimedOut()) {
+            m_ports.timer.setEnabled(false);
+            endTimedOutRow(m_generation);
         }
     } catch (...) {
         m_ports.pages.setActivePage(InnerPages::urlListPage);
@@ -144,6 +152,29 @@ void BatchRunner::finishCurrentRow(std::uint64_t generation)
     loadNextRow(generation);
 }
 
+bool BatchRunner::rowTimedOut() const
+{
+    return m_ports.now() - m_rowStarted
+        >= std::chrono::seconds(m_ports.settings.rowTimeoutSeconds());
+}
+
+// A page that never completes (an endless reply, a page that reloads itself)
+// would hold the run for ever: its row ends "Error" and the run goes on.
+void BatchRunner::endTimedOutRow(std::uint64_t generation)
+{
+    const auto row = *m_ports.list.followedRow();
+    // Late events of the abandoned page must leave its row alone.
+    setCurrentRow(-1);
+    stopBrowser();
+    m_ports.list.setStatus(row, status::error,
+        "timed out after " + std::to_string(m_ports.settings.rowTimeoutSeconds())
+            + " s while loading");
+    UpdateCounters();
+    // The next tick, as for a row without a page, loads the next row once the stop has settled.
+    if (generation == m_generation)
+        m_ports.timer.setEnabled(true);
+}
+
 void BatchRunner::loadNextRow(std::uint64_t generation)
 {
     // The message FindNextPending may show lets messages run as well.
@@ -162,6 +193,7 @@ void BatchRunner::loadCurrentRow()
 {
     const auto index = static_cast<std::size_t>(currentRow());
     const auto url = m_ports.list.row(index).url;
+    m_rowStarted = m_ports.now();
     try {
         m_ports.browser.Navigate(url);
     } catch (const Error& error) {

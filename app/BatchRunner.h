@@ -3,6 +3,7 @@
 #include "platform/MessagePump.h"
 #include "snapshot/WebBrowser.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,8 @@ struct RunnerPorts {
     MessagePump pump;
     /// Captures the browser's page into a thumbnail file of the given name.
     std::function<void(const std::string& fileName)> saveSnapshot;
+    /// The monotonic clock a row's time limit is measured on.
+    std::function<std::chrono::steady_clock::time_point()> now;
 };
 
 /// The batch run: Start marks the selected rows and loads the first pending
@@ -69,8 +72,11 @@ public:
 private:
     void markSelectedRows(std::uint64_t generation);
     void finishCurrentRow(std::uint64_t generation);
+    bool rowTimedOut() const;
+    void endTimedOutRow(std::uint64_t generation);
     void loadNextRow(std::uint64_t generation);
     void loadCurrentRow();
+    void stopBrowser();
     void setCurrentRow(int index);
     /// The current row, when events of its page may still change it.
     std::optional<std::size_t> rowOfThePage() const;
@@ -89,6 +95,7 @@ private:
     // The browser refused the current row's address: it loads nothing, and
     // whatever it still shows belongs to another row.
     bool m_navigationRefused = false;
+    std::chrono::steady_clock::time_point m_rowStarted;
 };
 
 } // namespace lumivane

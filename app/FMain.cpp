@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -293,10 +294,24 @@ void TfrmMain::btnAddURLClick()
 
 void TfrmMain::buildSnapshotEngine()
 {
+    // The snapshot browser takes config.ini's capture options that need no
+    // process-wide switch, so both programs write the same file for a page;
+    // bad ones are reported and the browser captures pages as they are.
+    CaptureOptions capture;
+    CaptureFiles captureFiles;
+    try {
+        capture = desktopCaptureOptions(
+            readCaptureSection(IniFile(settingsFiles(m_programFolder).load)));
+        captureFiles = readCaptureFiles(capture, QDateTime::currentSecsSinceEpoch());
+    } catch (const CaptureOptionError& error) {
+        ExceptionReporting::report(error.what());
+        capture = {};
+        captureFiles = {};
+    }
     m_run = std::make_unique<SnapshotRun>(
         SnapshotRun::Controls {m_list, m_settings, *m_msgMain, statusBar(), statusBar().MainGauge,
             m_bsSkinPageControl1, m_sbxSnapshotBrowser, m_Timer2},
-        nullptr);
+        nullptr, capture, captureFiles);
     m_settingsPanel->onBrowserSizeChanged
         = [this](int width, int height) { m_run->setBrowserSize(width, height); };
 }

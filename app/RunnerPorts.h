@@ -31,6 +31,8 @@ public:
     virtual bool skip() const = 0;
     /// "jpg", "gif" or "bmp".
     virtual std::string ext() const = 0;
+    /// Seconds a row may take from its navigation until its page is complete.
+    virtual int rowTimeoutSeconds() const = 0;
 };
 
 } // namespace lumivane

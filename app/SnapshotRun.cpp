@@ -4,6 +4,7 @@
 #include "app/ProgressGauge.h"
 #include "app/RunnerPorts.h"
 #include "settings/SettingsPanel.h"
+#include "snapshot/CaptureProfile.h"
 #include "snapshot/SaveSnapshot.h"
 #include "snapshot/SnapshotHost.h"
 #include "snapshot/SnapshotMirror.h"
@@ -15,6 +16,8 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <chrono>
 
 namespace lumivane {
 
@@ -76,6 +79,7 @@ public:
     std::string folder() const override { return m_settings.folder(); }
     bool skip() const override { return m_settings.skip(); }
     std::string ext() const override { return m_settings.ext(); }
+    int rowTimeoutSeconds() const override { return m_settings.rowTimeoutSeconds(); }
 
 private:
     const SettingsPanel& m_settings;
@@ -104,9 +108,11 @@ struct SnapshotRun::Adapters {
     PanelSettings settings;
 };
 
-SnapshotRun::SnapshotRun(Controls controls, QObject* parent)
+SnapshotRun::SnapshotRun(Controls controls, QObject* parent, const CaptureOptions& capture,
+    const CaptureFiles& captureFiles)
     : QObject(parent)
-    , m_host(std::make_unique<SnapshotHost>())
+    , m_capture(std::make_unique<CaptureProfile>(capture, captureFiles, nullptr))
+    , m_host(std::make_unique<SnapshotHost>(nullptr, m_capture.get()))
     , m_adapters(std::make_unique<Adapters>(controls))
 {
     const SettingsPanel& settings = controls.settings;
@@ -115,7 +121,8 @@ SnapshotRun::SnapshotRun(Controls controls, QObject* parent)
         browser, m_adapters->timer, m_adapters->gauge, m_adapters->pages, controls.panels,
         controls.messages, [] { QApplication::processEvents(); },
         [&browser, &settings](
-            const std::string& fileName) { SaveSnapshot(browser, sizesOf(settings), fileName); }});
+            const std::string& fileName) { SaveSnapshot(browser, sizesOf(settings), fileName); },
+        std::chrono::steady_clock::now});
     browser.setListener(m_runner.get());
     controls.browserBox->setWidget(new SnapshotMirror(m_host->view(), controls.browserBox));
     setBrowserSize(settings.browserX(), settings.browserY());

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "snapshot/CaptureFiles.h"
+#include "snapshot/CaptureOptions.h"
+
 #include <QObject>
 
 #include <memory>
@@ -12,6 +15,7 @@ class QTimer;
 namespace lumivane {
 
 class BatchRunner;
+class CaptureProfile;
 class MessageDialog;
 class SettingsPanel;
 class SnapshotHost;
@@ -37,7 +41,9 @@ public:
         QTimer* timer;
     };
 
-    SnapshotRun(Controls controls, QObject* parent);
+    /// `capture` changes the snapshot browser's pages (see CaptureProfile).
+    SnapshotRun(Controls controls, QObject* parent, const CaptureOptions& capture = {},
+        const CaptureFiles& captureFiles = {});
     ~SnapshotRun() override;
 
     BatchRunner& runner() const { return *m_runner; }
@@ -57,6 +63,8 @@ public:
 private:
     struct Adapters;
 
+    // Goes after the host, whose pages are of its profile.
+    std::unique_ptr<CaptureProfile> m_capture;
     std::unique_ptr<SnapshotHost> m_host;
     std::unique_ptr<Adapters> m_adapters;
     std::unique_ptr<BatchRunner> m_runner;

@@ -3,26 +3,31 @@
 # all in the same run, on local corpora served on 127.0.0.1; or, with --memory N, the peak
 # memory of a lumivane-batch run over N rows.
 #
-#   bench/batch_bench.sh                     # speed: both corpora, every tool present
-#   bench/batch_bench.sh --corpus synthetic  # only the 50 generated pages (or: docs)
+#   bench/batch_bench.sh                     # speed: synthetic, synthetic500 and docs
+#   bench/batch_bench.sh --corpus docs       # one corpus (or a quoted list: "docs modern")
 #   bench/batch_bench.sh --memory 500        # memory: 500 rows at the default --jobs
 #   LUMIVANE_BENCH_JOBS="1 4" bench/batch_bench.sh   # also time these fixed --jobs values
+#   LUMIVANE_BENCH_PEERS=networkidle0 bench/batch_bench.sh   # only these peers (default:
+#                                            # "networkidle0 load cutycapt wkhtmltoimage")
 #
-# Corpora: "synthetic" is 50 generated pages; "docs" is 200 pages of Debian's python3.11-doc
-# HTML. lumivane-batch comes from $LUMIVANE_BIN_DIR (default build/bin) and runs at its
-# default --jobs. The peers are a Puppeteer pool (bench/puppeteer: puppeteer-core driving
-# Debian's chromium, four pages each in its own browser context, networkidle0, sharp for the
-# 200x150 JPEG; installed here with npm), Debian's cutycapt and wkhtmltoimage (package
-# wkhtmltopdf) with ImageMagick's convert. A missing peer or corpus is reported and left out.
+# Corpora: "synthetic" is 50 generated pages, "synthetic500" 500 of them (start-up and the
+# last pages draining weigh less); "docs" is 200 pages of Debian's python3.11-doc HTML;
+# "modern" is 50 generated pages built like today's sites (bench/make_corpus.py). They are
+# served by bench/page_server.py. lumivane-batch comes from $LUMIVANE_BIN_DIR (default
+# build/bin) and runs at its default --jobs. The peers are a Puppeteer pool (bench/puppeteer:
+# puppeteer-core driving Debian's chromium, four pages each in its own browser context, once
+# waiting for networkidle0 and once for load, sharp for the 200x150 JPEG; installed here with
+# npm), Debian's cutycapt and wkhtmltoimage (package wkhtmltopdf), two pages at a time, with
+# ImageMagick's convert. A missing peer or corpus is reported and left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-corpora="synthetic docs"
+corpora="synthetic synthetic500 docs"
 memory_rows=0
 while [ $# -gt 0 ]; do
     case $1 in
-        --corpus) corpora=${2:?batch_bench.sh: --corpus needs synthetic or docs}; shift 2 ;;
+        --corpus) corpora=${2:?batch_bench.sh: --corpus needs synthetic, synthetic500, docs or modern}; shift 2 ;;
         --memory) memory_rows=${2:?batch_bench.sh: --memory needs a number of rows}; shift 2 ;;
         *) echo "batch_bench.sh: unknown argument $1" >&2; exit 2 ;;
     esac
@@ -34,42 +39,9 @@ docs_html=/usr/share/doc/python3.11/html
 cores=$(nproc)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumivane-bench.XXXXXX")
-server_pid=""
-stop_server() {
-    if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-    server_pid=""
-}
-cleanup() {
-    stop_server
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Ordinary pages: text, a table, CSS blocks, an inline SVG picture; every fifth page is tall.
-make_synthetic() {
-    local site=$1 pages=50 i r p
-    mkdir -p "$site"
-    for i in $(seq 1 $pages); do
-        hue=$(( i * 37 % 360 ))
-        rows=""
-        for r in $(seq 1 12); do rows="$rows<tr><td>$i.$r</td><td>item $r of page $i</td><td>$(( i * r ))</td></tr>"; done
-        text=""
-        paragraphs=$(( i % 5 == 0 ? 40 : 4 ))
-        for p in $(seq 1 $paragraphs); do
-            text="$text<p>Paragraph $p of page $i. The quick brown fox jumps over the lazy dog; pack my box with five dozen liquor jugs.</p>"
-        done
-        cat > "$site/page$i.html" <<PAGE
-<!DOCTYPE html><html><head><meta charset="utf-8"><title>Page $i</title><style>
-body{font-family:sans-serif;margin:20px;background:hsl($hue,60%,95%)}
-.hero{height:120px;background:linear-gradient(90deg,hsl($hue,70%,50%),hsl($(( (hue + 90) % 360 )),70%,50%))}
-table{border-collapse:collapse}td{border:1px solid #888;padding:2px 8px}</style></head>
-<body><div class="hero"></div><h1>Benchmark page $i</h1>
-<svg width="160" height="90"><circle cx="45" cy="45" r="40" fill="hsl($hue,80%,40%)"/><rect x="95" y="10" width="60" height="70" fill="#333"/></svg>
-<table>$rows</table>$text</body></html>
-PAGE
-        echo "page$i.html"
-    done
-}
+# shellcheck source=bench/bench_lib.sh
+source bench/bench_lib.sh
+trap 'stop_server; rm -rf "$work"' EXIT
 
 # The first 200 pages of the Python documentation in a fixed order: library, reference and
 # tutorial pages with their style sheets, scripts and pictures.
@@ -77,106 +49,41 @@ list_docs() {
     (cd "$docs_html" && find library reference tutorial howto -name '*.html' | LC_ALL=C sort | head -200)
 }
 
-free_port() {
-    /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+# Runs a one-page peer over the list, two pages at a time, and shrinks each capture.
+peer_one() {
+    local one=$1 out=$2 row=$3 url=$4
+    "$one" "$url" "$out/row$row.png" >/dev/null 2>&1 || true
+    convert "$out/row$row.png" -crop 800x600+0+0 +repage -scale '200x150!' "$out/row$row.jpg" 2>/dev/null || true
 }
-
-# Serves folder $1 on a free loopback port; sets base and checks page $2 answers.
-start_server() {
-    local port
-    port=$(free_port)
-    /usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 -d "$1" >/dev/null 2>&1 &
-    server_pid=$!
-    base="http://127.0.0.1:$port"
-    for _ in $(seq 1 50); do
-        if /usr/bin/python3 -c "import urllib.request; urllib.request.urlopen('$base/$2')" 2>/dev/null; then return; fi
-        sleep 0.1
-    done
-    echo "batch_bench.sh: the corpus server did not start" >&2
-    exit 2
-}
-
-# CPU time of a run and all its descendants: a cgroup of its own where we may make one (the
-# engine's helper processes are not always reaped by the program), else what wait(2) reports.
-cgroup_v1=/sys/fs/cgroup/cpuacct
-cgroup_v2=/sys/fs/cgroup
-new_cgroup() {
-    local group
-    for group in "$cgroup_v1/lumivane-bench-$$" "$cgroup_v2/lumivane-bench-$$"; do
-        if mkdir "$group" 2>/dev/null; then
-            if [ -e "$group/cpuacct.usage" ] || [ -e "$group/cpu.stat" ]; then echo "$group"; return; fi
-            rmdir "$group"
-        fi
-    done
-}
-cgroup_cpu_seconds() {
-    if [ -e "$1/cpuacct.usage" ]; then
-        echo "$(cat "$1/cpuacct.usage") / 1000000000" | bc -l
-    else
-        echo "$(awk '/^usage_usec/ {print $2}' "$1/cpu.stat") / 1000000" | bc -l
-    fi
-}
-
-# Runs "$@"; prints "wall-seconds cpu-seconds".
-measure() {
-    local group cpu
-    group=$(new_cgroup)
-    /usr/bin/time -f '%e %U %S' -o "$work/time" bash -c \
-        'if [ -n "$0" ]; then echo $BASHPID > "$0/cgroup.procs"; fi; exec "$@"' "$group" "$@" \
-        >"$work/last.log" 2>&1 || true
-    read -r wall user sys < <(tail -1 "$work/time")
-    cpu=$(echo "$user + $sys" | bc -l)
-    if [ -n "$group" ]; then
-        cpu=$(cgroup_cpu_seconds "$group")
-        for _ in $(seq 1 50); do rmdir "$group" 2>/dev/null && break; sleep 0.1; done
-    fi
-    echo "$wall $cpu"
-}
-
-# Writes "row<TAB>thumbnail" for a lumivane-batch report.
-lumivane_pairs() {
-    /usr/bin/python3 -c '
-import csv, sys
-for row in csv.DictReader(open(sys.argv[1])):
-    if row["status"] == "Success":
-        print(row["number"] + "\t" + row["file"])' "$1"
-}
-
 peer_loop() {
-    local out=$1 one=$2 row=0 url
+    local out=$1 one=$2
     mkdir -p "$out"
-    while read -r url; do
-        row=$((row + 1))
-        "$one" "$url" "$out/row$row.png" >/dev/null 2>&1 || true
-        convert "$out/row$row.png" -crop 800x600+0+0 +repage -scale '200x150!' "$out/row$row.jpg" 2>/dev/null || true
-    done < "$work/urls.txt"
+    awk '{print NR, $0}' "$work/urls.txt" | xargs -P 2 -L 1 bash -c 'peer_one "$0" "$1" "$2" "$3"' "$one" "$out"
 }
 cutycapt_one() { QT_QPA_PLATFORM=offscreen cutycapt --url="$1" --out="$2" --min-width=800 --min-height=600; }
 wkhtmltoimage_one() { QT_QPA_PLATFORM=offscreen wkhtmltoimage -q --width 800 --height 600 "$1" "$2"; }
-export -f peer_loop cutycapt_one wkhtmltoimage_one
+export -f peer_one peer_loop cutycapt_one wkhtmltoimage_one
 export work
 
-peer_pairs() { find "$1" -name 'row*.jpg' -size +0 | sed -E 's|.*/row([0-9]+)\.jpg$|\1\t&|'; }
-
-puppeteer_ready() {
-    command -v node >/dev/null && [ -x /usr/bin/chromium ] || return 1
-    [ -d bench/puppeteer/node_modules/puppeteer-core ] ||
-        (cd bench/puppeteer && npm ci --no-audit --no-fund >/dev/null 2>&1)
-}
+peers=${LUMIVANE_BENCH_PEERS:-networkidle0 load cutycapt wkhtmltoimage}
+wanted() { [[ " $peers " == *" $1 "* ]]; }
 
 # Times every tool on the corpus of $1 and prints its table.
 bench_corpus() {
     local corpus=$1 pages site first
     declare -A figures pairs
     local tools=()
-    if [ "$corpus" = synthetic ]; then
-        site="$work/site"
-        make_synthetic "$site" > "$work/paths.txt"
-    else
-        [ -d "$docs_html/library" ] || { echo "python3.11-doc missing: docs corpus left out" >&2; return; }
-        site=$docs_html
-        list_docs > "$work/paths.txt"
-    fi
+    site="$work/site-$corpus"
+    case $corpus in
+        synthetic) make_synthetic "$site" 50 > "$work/paths.txt" ;;
+        synthetic500) make_synthetic "$site" 500 > "$work/paths.txt" ;;
+        modern) /usr/bin/python3 bench/make_corpus.py modern "$site" > "$work/paths.txt" ;;
+        docs)
+            [ -d "$docs_html/library" ] || { echo "python3.11-doc missing: docs corpus left out" >&2; return; }
+            site=$docs_html
+            list_docs > "$work/paths.txt" ;;
+        *) echo "batch_bench.sh: unknown corpus $corpus" >&2; exit 2 ;;
+    esac
     first=$(head -1 "$work/paths.txt")
     start_server "$site" "$first"
     sed "s|^|$base/|" "$work/paths.txt" > "$work/urls.txt"
@@ -196,18 +103,22 @@ bench_corpus() {
         pairs[$name]="$out.pairs"
         tools+=("$name")
     done
-    local pptr="puppeteer-core + chromium (4 contexts)"
+    local idle="Puppeteer networkidle0 (4 contexts)" load="Puppeteer load (4 contexts)" wait_until
     if puppeteer_ready; then
-        name=$pptr
-        out="$work/$corpus-puppeteer"
-        figures[$name]=$(measure node bench/puppeteer/capture.mjs "$work/urls.txt" "$out" 4)
-        peer_pairs "$out" > "$out.pairs"
-        pairs[$name]="$out.pairs"
-        tools+=("$name")
+        for wait_until in networkidle0 load; do
+            wanted "$wait_until" || continue
+            name="Puppeteer $wait_until (4 contexts)"
+            out="$work/$corpus-puppeteer-$wait_until"
+            figures[$name]=$(measure node bench/puppeteer/capture.mjs "$work/urls.txt" "$out" 4 "$wait_until")
+            peer_pairs "$out" > "$out.pairs"
+            pairs[$name]="$out.pairs"
+            tools+=("$name")
+        done
     else
         echo "node, chromium or bench/puppeteer's packages missing: Puppeteer left out" >&2
     fi
     for peer in cutycapt wkhtmltoimage; do
+        wanted "$peer" || continue
         if command -v "$peer" >/dev/null && command -v convert >/dev/null; then
             name="$peer + convert"
             out="$work/$corpus-$peer"
@@ -221,21 +132,28 @@ bench_corpus() {
     done
     stop_server
 
-    # The Puppeteer captures are the reference for wrong-page checks; without them, the first tool's.
-    local reference=${pairs[$pptr]:-${pairs[${tools[0]}]}}
-    local puppeteer_wall=${figures[$pptr]:-}
+    # Puppeteer's networkidle0 captures are the reference for wrong-page checks; without them,
+    # the first tool's.
+    local reference=${pairs[$idle]:-${pairs[${tools[0]}]}}
     echo
     echo "corpus $corpus: $pages pages, 800x600 capture, 200x150 JPEG, $cores cores"
-    printf '%-40s %7s %9s %8s %10s %11s %10s %6s %6s\n' tool seconds pages/min "x pptr" "CPU s/page" "cores busy" thumbnails blank wrong
-    local wall cpu rate ratio made
+    printf '%-40s %7s %9s %7s %7s %10s %11s %10s %6s %6s\n' tool seconds pages/min "x idle0" "x load" \
+        "CPU s/page" "cores busy" thumbnails blank wrong
+    local wall cpu rate made peer ratios
     for tool in "${tools[@]}"; do
         read -r wall cpu <<< "${figures[$tool]}"
         rate=$(echo "scale=1; $pages * 60 / $wall" | bc -l)
-        ratio="-"
-        [ -n "$puppeteer_wall" ] && ratio=$(echo "scale=2; ${puppeteer_wall%% *} / $wall" | bc -l)
+        ratios=()
+        for peer in "$idle" "$load"; do
+            if [ -n "${figures[$peer]:-}" ]; then
+                ratios+=("$(printf '%.2f' "$(echo "${figures[$peer]%% *} / $wall" | bc -l)")")
+            else
+                ratios+=("-")
+            fi
+        done
         made=$(wc -l < "${pairs[$tool]}")
         read -r blank wrong _ <<< "$(bench/check_thumbs.py "${pairs[$tool]}" "$reference")"
-        printf '%-40s %7.1f %9s %8s %10.3f %10.0f%% %10s %6s %6s\n' "$tool" "$wall" "$rate" "$ratio" \
+        printf '%-40s %7.1f %9s %7s %7s %10.3f %10.0f%% %10s %6s %6s\n' "$tool" "$wall" "$rate" "${ratios[@]}" \
             "$(echo "$cpu / $pages" | bc -l)" "$(echo "100 * $cpu / ($wall * $cores)" | bc -l)" \
             "$made/$pages" "$blank" "$wrong"
     done
@@ -253,7 +171,7 @@ tree_rss() {
 }
 
 run_memory() {
-    make_synthetic "$work/site" > "$work/paths.txt"
+    make_synthetic "$work/site" 50 > "$work/paths.txt"
     start_server "$work/site" page1.html
     for i in $(seq 1 "$memory_rows"); do echo "$base/page$(( (i - 1) % 50 + 1 )).html?row=$i"; done > "$work/rows.txt"
     local start

@@ -1,6 +1,7 @@
 #include "brand/ContainerFiles.h"
 
 #include "platform/Error.h"
+#include "platform/ReplacingFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -97,15 +98,9 @@ void EncryptFileToFile(const std::string& source, const std::string& target)
 
 void replaceWithEncryptedFile(const std::string& source, const std::string& target)
 {
-    const std::string part = target + ".part";
-    EncryptFileToFile(source, part);
-    std::error_code error;
-    std::filesystem::rename(part, target, error);
-    if (error) {
-        const std::string reason = error.message();
-        std::filesystem::remove(part, error);
-        throw Error("Cannot create file " + quoted(target, reason.c_str()));
-    }
+    ReplacingFile part(target, {0666, Durability::file, {}});
+    EncryptFileToFile(source, part.temporaryName());
+    part.commit();
 }
 
 std::string describeDecryptResult(DecryptResult result)

@@ -26,8 +26,9 @@ bool DecryptFileToFile(const std::string& source, const std::string& target);
 /// writing fails; the incomplete target is then removed.
 void EncryptFileToFile(const std::string& source, const std::string& target);
 
-/// EncryptFileToFile into target + ".part", renamed over target when complete, so target is
-/// either the old or the new container, never a broken one. Raises like EncryptFileToFile.
+/// EncryptFileToFile into a temporary file of its own beside target, synced and renamed over
+/// target when complete, so target is either the old or the new container, never a broken one.
+/// Raises like EncryptFileToFile.
 void replaceWithEncryptedFile(const std::string& source, const std::string& target);
 
 /// One line for a user: what a decryption result means.

@@ -3,6 +3,7 @@
 #include "online/FileDigest.h"
 #include "online/UpdateManifest.h"
 #include "platform/Error.h"
+#include "platform/ReplacingFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -32,26 +33,6 @@ std::string journalText(const UpdateJournal& journal)
     return text + footer + "\n";
 }
 
-void writeAll(int fd, const std::string& text, const std::string& path)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const auto written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0)
-            throw Error("Could not write " + path);
-        done += static_cast<std::size_t>(written);
-    }
-}
-
-void syncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Splits "a\tb\tc" into at most count fields; the last keeps any further tabs.
 std::vector<std::string> fields(const std::string& line, std::size_t count)
 {
@@ -74,6 +55,18 @@ bool present(const fs::path& path)
     return fs::exists(fs::symlink_status(path, error));
 }
 
+// A journal being written when the Updater stopped; under the lock no writer is at work.
+void removeJournalTemporaries(const fs::path& folder)
+{
+    const std::string prefix = "." + std::string(journalName) + ".";
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(prefix) && ReplacingFile::temporaryOwner(name))
+            fs::remove(it->path(), error);
+    }
+}
+
 bool everyNewFileInPlace(const fs::path& folder, const UpdateJournal& journal)
 {
     for (const auto& file : journal.files) {
@@ -90,21 +83,11 @@ bool everyNewFileInPlace(const fs::path& folder, const UpdateJournal& journal)
 void writeUpdateJournal(const std::string& programFolder, const UpdateJournal& journal)
 {
     const auto path = (fs::path(programFolder) / journalName).string();
-    const auto temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw Error("Could not write " + temporary);
-    try {
-        writeAll(fd, journalText(journal), temporary);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!synced || ::rename(temporary.c_str(), path.c_str()) != 0)
-        throw Error("Could not write " + path);
-    syncFolder(programFolder);
+    ReplacingFile file(path,
+        {0600, Durability::fileAndFolder, [&path](int) { return "Could not write " + path; }});
+    const std::string text = journalText(journal);
+    file.write(text.data(), text.size());
+    file.commit();
 }
 
 std::optional<UpdateJournal> readUpdateJournal(const std::string& programFolder)
@@ -169,18 +152,10 @@ void commitUpdate(const std::string& programFolder)
 
 UpdateLock::UpdateLock(std::string programFolder)
     : m_programFolder(std::move(programFolder))
+    , m_folder(::open(m_programFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
-    m_fd = ::open(m_programFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-}
-
-UpdateLock::~UpdateLock()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_folder.valid() && ::flock(m_folder.get(), LOCK_EX | LOCK_NB) != 0)
+        m_folder = FileDescriptor();
 }
 
 UpdateRecovery finishUnfinishedUpdate(const UpdateLock& lock)
@@ -200,7 +175,7 @@ UpdateRecovery finishUnfinishedUpdate(const UpdateLock& lock)
         outcome = UpdateRecovery::RolledBack;
     }
     std::error_code error;
-    fs::remove(folder / (std::string(journalName) + ".tmp"), error);
+    removeJournalTemporaries(folder);
     fs::remove_all(folder / stagingFolderName, error);
     return outcome;
 }

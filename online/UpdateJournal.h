@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileDescriptor.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,17 +49,14 @@ void commitUpdate(const std::string& programFolder);
 class UpdateLock {
 public:
     explicit UpdateLock(std::string programFolder);
-    ~UpdateLock();
-    UpdateLock(const UpdateLock&) = delete;
-    UpdateLock& operator=(const UpdateLock&) = delete;
 
     /// False while another process (an Updater at work) holds it.
-    bool held() const { return m_fd >= 0; }
+    bool held() const { return m_folder.valid(); }
     const std::string& programFolder() const { return m_programFolder; }
 
 private:
     std::string m_programFolder;
-    int m_fd = -1;
+    FileDescriptor m_folder;
 };
 
 enum class UpdateRecovery { Nothing, RolledBack, RolledForward, Busy };

@@ -1,6 +1,8 @@
 #include "platform/FileReplace.h"
 
 #include "platform/Error.h"
+#include "platform/FileDescriptor.h"
+#include "platform/ReplacingFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,32 +16,6 @@ namespace lumivane {
 namespace {
 
 namespace fs = std::filesystem;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return m_fd; }
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 // The file a write through `path` lands in: links are followed, relative ones
 // from the folder of the link. A loop of links has no such file.
@@ -90,37 +66,35 @@ bool readAll(int fd, std::string& bytes)
     }
 }
 
-mode_t newFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 enum class Renamed { yes, noTemporaryFile, ownerNotKept, failed };
 
 // A new file beside the target takes its mode and owner, then replaces it.
 Renamed replaceByRename(const fs::path& target, std::string_view bytes, const struct stat* old)
 {
-    std::string temporary = target.string() + ".XXXXXX";
-    Descriptor file(::mkstemp(temporary.data()));
-    if (file.get() < 0)
+    const ReplaceRules rules {0666, Durability::file, [](int) { return std::string(); }};
+    std::optional<ReplacingFile> file;
+    try {
+        file.emplace(target.string(), rules);
+    } catch (const Error&) {
         return Renamed::noTemporaryFile;
-    Renamed result = Renamed::failed;
-    if (old && ::fchown(file.get(), old->st_uid, old->st_gid) != 0)
-        result = Renamed::ownerNotKept;
-    else if (::fchmod(file.get(), old ? old->st_mode & 07777 : newFileMode()) == 0
-        && writeAllAt(file.get(), bytes) && ::fsync(file.get()) == 0 && file.close()
-        && ::rename(temporary.c_str(), target.c_str()) == 0)
-        return Renamed::yes;
-    ::unlink(temporary.c_str());
-    return result;
+    }
+    if (old && ::fchown(file->descriptor(), old->st_uid, old->st_gid) != 0)
+        return Renamed::ownerNotKept;
+    if (old && ::fchmod(file->descriptor(), old->st_mode & 07777) != 0)
+        return Renamed::failed;
+    try {
+        file->write(bytes.data(), bytes.size());
+        file->commit();
+    } catch (const Error&) {
+        return Renamed::failed;
+    }
+    return Renamed::yes;
 }
 
 // Rewrites the file itself; its old bytes go back when the new ones cannot be written.
 bool rewriteInPlace(const fs::path& target, std::string_view bytes)
 {
-    Descriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC));
+    const FileDescriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC));
     std::string old;
     if (file.get() < 0 || !readAll(file.get(), old))
         return false;

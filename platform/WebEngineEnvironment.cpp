@@ -6,18 +6,16 @@
 
 namespace lumivane {
 
-void prepareWebEngineEnvironment()
+void prepareWebEngineEnvironment(const std::vector<ChromiumFlag>& flags)
 {
     if (geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
 
-    const std::string flag = "--disable-features=PaintHolding";
+    std::vector<ChromiumFlag> ours {{"--disable-features", "PaintHolding"}};
+    ours.insert(ours.end(), flags.begin(), flags.end());
     const char* current = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    std::string flags = current ? current : "";
-    if (flags.find(flag) == std::string::npos) {
-        flags = flags.empty() ? flag : flags + " " + flag;
-        setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
-    }
+    const std::string merged = mergeChromiumFlags(current ? current : "", ours);
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", merged.c_str(), 1);
 }
 
 } // namespace lumivane

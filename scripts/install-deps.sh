@@ -3,6 +3,8 @@
 # Quick when everything is present: apt is only touched for what is missing.
 # install-deps.sh scale-out also installs what scripts/scale-out-check.sh runs (a one-node Slurm);
 # install-deps.sh package-check what scripts/package-check.sh needs to build and check the package.
+# install-deps.sh bench also installs the peers and corpora of bench/*.sh (node and npm as the
+# machine has them; bench/puppeteer's packages come with npm ci).
 set -euo pipefail
 
 packages=(
@@ -20,7 +22,8 @@ case "${1:-}" in
     package-check)
         packages+=(dpkg-dev lintian desktop-file-utils appstream pandoc librsvg2-bin man-db
             bash-completion) ;;
-    *) echo "install-deps.sh: unknown package group \"$1\" (known: scale-out, package-check)" >&2; exit 2 ;;
+    bench) packages+=(chromium python3.11-doc linux-perf cutycapt imagemagick) ;;
+    *) echo "install-deps.sh: unknown package group \"$1\" (known: scale-out, package-check, bench)" >&2; exit 2 ;;
 esac
 
 missing=()

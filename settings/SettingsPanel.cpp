@@ -85,6 +85,9 @@ void SettingsPanel::load(const IniFile& file)
     setKeepAspectRatio(ini.readBool(section, "KeepAspectRatio", true));
     setSkip(ini.readBool(section, "Skip", true));
     setLinkType(ini.readInteger(section, "LinkType", 0));
+    const int timeout = ini.readInteger(section, "Timeout", defaultRowTimeoutSeconds);
+    m_rowTimeoutSeconds
+        = timeout >= 1 && timeout <= maxRowTimeoutSeconds ? timeout : defaultRowTimeoutSeconds;
 }
 
 void SettingsPanel::save(IniFile& file) const

@@ -10,6 +10,12 @@ class IniFile;
 /// not fit the engine's surfaces, and one of 8192 x 8192 already takes 256 MiB.
 inline constexpr int maxBrowserSide = 8192;
 
+/// Seconds a page may take from its navigation to its capture before its row
+/// ends "Error": config.ini's [Settings] Timeout, this where it is missing or
+/// outside 1..maxRowTimeoutSeconds.
+inline constexpr int defaultRowTimeoutSeconds = 30;
+inline constexpr int maxRowTimeoutSeconds = 86400;
+
 /// The settings panel's fields and the rules that tie them together. The
 /// widgets show these values and forward the user's edits here; the runner,
 /// the capture and the ID rule read them where they are used.
@@ -48,6 +54,8 @@ public:
     int linkType() const { return m_linkType; }
     /// "jpg", "gif" or "bmp".
     const std::string& ext() const { return m_ext; }
+    /// The per-row limit of both programs; no field shows it, and save() leaves it alone.
+    int rowTimeoutSeconds() const { return m_rowTimeoutSeconds; }
 
     void setFolder(std::string folder);
     void setBrowserX(int width);
@@ -81,6 +89,7 @@ private:
     bool m_skip = false;
     int m_linkType = 0;
     std::string m_ext = "jpg";
+    int m_rowTimeoutSeconds = defaultRowTimeoutSeconds;
 };
 
 } // namespace lumivane

@@ -1,6 +1,6 @@
 #include "snapshot/BmpWriter.h"
 
-#include "snapshot/ReplacingFile.h"
+#include "platform/ReplacingFile.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "snapshot/GifWriter.h"
 
 #include "platform/Error.h"
-#include "snapshot/ReplacingFile.h"
+#include "platform/ReplacingFile.h"
 
 #include <exception>
 #include <memory>

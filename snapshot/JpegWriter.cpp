@@ -1,29 +1,38 @@
 #include "snapshot/JpegWriter.h"
 
 #include "platform/Error.h"
-#include "snapshot/ReplacingFile.h"
+#include "platform/ReplacingFile.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
 
+#include <jerror.h>
 #include <jpeglib.h>
 
 namespace lumivane {
 
 namespace {
 
+// libjpeg's message number, and the system's error where a write failed.
+struct JpegFailure {
+    int code = 0;
+    int systemError = 0;
+};
+
 // libjpeg is C: its errors leave through longjmp, never through a C++ throw.
 struct ErrorJump {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
-    int code;
+    JpegFailure failure;
 };
 
 void jumpOut(j_common_ptr info)
 {
     auto* errors = reinterpret_cast<ErrorJump*>(info->err);
-    errors->code = errors->manager.msg_code;
+    // libjpeg reports a failed fwrite or fflush right away: errno is still theirs.
+    errors->failure = {errors->manager.msg_code, errno};
     std::longjmp(errors->jump, 1);
 }
 
@@ -32,8 +41,8 @@ void ignoreMessage(j_common_ptr)
 }
 
 // Only plain data lives in this frame, so the longjmp skips no destructor.
-// Returns 0 on success, else libjpeg's message number.
-int compress(std::FILE* out, const Bitmap32& bitmap, int quality, JSAMPLE* rgbRow)
+// Returns a code of 0 on success.
+JpegFailure compress(std::FILE* out, const Bitmap32& bitmap, int quality, JSAMPLE* rgbRow)
 {
     jpeg_compress_struct info;
     ErrorJump errors;
@@ -42,7 +51,7 @@ int compress(std::FILE* out, const Bitmap32& bitmap, int quality, JSAMPLE* rgbRo
     errors.manager.output_message = ignoreMessage;
     if (setjmp(errors.jump)) {
         jpeg_destroy_compress(&info);
-        return errors.code;
+        return errors.failure;
     }
     jpeg_create_compress(&info);
     jpeg_stdio_dest(&info, out);
@@ -59,7 +68,7 @@ int compress(std::FILE* out, const Bitmap32& bitmap, int quality, JSAMPLE* rgbRo
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
-    return 0;
+    return {};
 }
 
 } // namespace
@@ -68,15 +77,18 @@ void writeJpeg(const std::string& fileName, const Bitmap32& bitmap, int quality)
 {
     ReplacingFile file(fileName);
     std::vector<JSAMPLE> rgbRow(3 * static_cast<std::size_t>(bitmap.width()) + 1);
-    const int code = compress(file.stream(), bitmap, quality, rgbRow.data());
-    if (code != 0)
-        throw Error("JPEG error #" + std::to_string(code));
+    const JpegFailure failure = compress(file.stream(), bitmap, quality, rgbRow.data());
+    // A full disk says so, as it does for the other formats.
+    if (failure.code == JERR_FILE_WRITE && failure.systemError != 0)
+        file.fail(failure.systemError);
+    if (failure.code != 0)
+        throw Error("JPEG error #" + std::to_string(failure.code));
     file.commit();
 }
 
 void writeJpeg(const std::string& fileName, const Bitmap32& bitmap)
 {
-    writeJpeg(fileName, bitmap, 90);
+    writeJpeg(fileName, bitmap, desktopJpegQuality);
 }
 
 } // namespace lumivane

@@ -11,7 +11,8 @@ namespace lumivane {
 /// encoding and replaces the target only when complete. Raises "JPEG error #<n>"
 /// with libjpeg's message number, or "Cannot create file "<path>". <reason>".
 void writeJpeg(const std::string& fileName, const Bitmap32& bitmap, int quality);
-/// At the desktop's quality, 90.
+inline constexpr int desktopJpegQuality = 90;
+/// At the desktop's quality.
 void writeJpeg(const std::string& fileName, const Bitmap32& bitmap);
 
 } // namespace lumivane

@@ -12,6 +12,8 @@ std::string loadFailureText(const QWebEngineLoadingInfo& info)
     if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
         return "HTTP " + code;
     const std::string text = fromQt(info.errorString());
+    if (info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain)
+        return "certificate not accepted: " + text + " (" + code + ") (--insecure accepts it)";
     if (!text.empty())
         return text + " (" + code + ")";
     return info.errorCode() ? "load failed (" + code + ")" : "the page failed to load";

@@ -1,7 +1,7 @@
 #include "snapshot/PngWriter.h"
 
 #include "platform/Error.h"
-#include "snapshot/ReplacingFile.h"
+#include "platform/ReplacingFile.h"
 
 #include <csetjmp>
 #include <cstring>

@@ -8,10 +8,10 @@
 
 namespace lumivane {
 
-SnapshotHost::SnapshotHost(QObject* parent)
+SnapshotHost::SnapshotHost(QObject* parent, CaptureProfile* capture)
     : QObject(parent)
     , m_view(std::make_unique<QWebEngineView>())
-    , m_browser(new WebEngineBrowser(m_view.get(), true))
+    , m_browser(new WebEngineBrowser(m_view.get(), true, capture))
 {
     m_view->setObjectName(QStringLiteral("EmbeddedWB1"));
     m_view->setAttribute(Qt::WA_DontShowOnScreen);

@@ -9,6 +9,7 @@ class QWidget;
 
 namespace lumivane {
 
+class CaptureProfile;
 class WebEngineBrowser;
 
 /// The snapshot browser and the window that keeps it rendering. A view on a
@@ -18,7 +19,8 @@ class WebEngineBrowser;
 class SnapshotHost : public QObject {
     Q_OBJECT
 public:
-    explicit SnapshotHost(QObject* parent = nullptr);
+    /// `capture`, when given, outlives the host (see WebEngineBrowser).
+    explicit SnapshotHost(QObject* parent = nullptr, CaptureProfile* capture = nullptr);
     ~SnapshotHost() override;
 
     WebEngineBrowser& browser() const { return *m_browser; }

@@ -1,6 +1,7 @@
 #include "snapshot/WebEngineBrowser.h"
 
 #include "platform/Error.h"
+#include "snapshot/CaptureProfile.h"
 #include "snapshot/LoadInfo.h"
 #include "snapshot/PageProbe.h"
 #include "snapshot/PaintWatcher.h"
@@ -37,10 +38,11 @@ constexpr int downloadWaitMs = 1000;
 
 } // namespace
 
-WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended)
+WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended, CaptureProfile* capture)
     : QObject(view)
     , m_view(view)
     , m_unattended(unattended)
+    , m_capture(capture)
     , m_memoryLimit(unattended ? RendererHealth::defaultMemoryLimit : 0)
     , m_document(std::make_unique<ViewDocument>(view))
 {
@@ -96,7 +98,11 @@ void WebEngineBrowser::attachPage()
     const QWebEngineScript probe = pageProbeScript();
     if (scripts.find(probe.name()).isEmpty())
         scripts.insert(probe);
+    if (m_capture && profile != QWebEngineProfile::defaultProfile())
+        m_capture->prepareProfile(*profile);
     m_page = new WebEnginePage(profile, m_unattended, m_view);
+    if (m_capture)
+        m_capture->preparePage(*m_page);
     m_cookiesSet = false;
     if (m_unattended)
         connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, m_page,
@@ -561,8 +567,12 @@ void WebEngineBrowser::probeAnswered(std::uint64_t navigation, const PageState& 
 
 void WebEngineBrowser::forgetCookies()
 {
-    if (std::exchange(m_cookiesSet, false))
-        m_page->profile()->cookieStore()->deleteAllCookies();
+    if (!std::exchange(m_cookiesSet, false))
+        return;
+    m_page->profile()->cookieStore()->deleteAllCookies();
+    // The capture's own cookies are every row's.
+    if (m_capture)
+        m_capture->setCookies(*m_page->profile());
 }
 
 void WebEngineBrowser::complete()

@@ -21,6 +21,7 @@ class QWebEngineView;
 
 namespace lumivane {
 
+class CaptureProfile;
 class WebEnginePage;
 struct PageState;
 
@@ -43,7 +44,9 @@ public:
     /// Lives as long as `view`. Unattended: script dialogs, pop-ups, file
     /// choosers and permission prompts are answered without showing anything,
     /// and scroll bars are hidden.
-    WebEngineBrowser(QWebEngineView* view, bool unattended);
+    /// `capture`, when given, outlives the browser: its profile and page
+    /// set-up are the pages'.
+    WebEngineBrowser(QWebEngineView* view, bool unattended, CaptureProfile* capture = nullptr);
     ~WebEngineBrowser() override;
 
     QWebEngineView* view() const { return m_view; }
@@ -148,6 +151,7 @@ private:
 
     QWebEngineView* m_view;
     bool m_unattended;
+    CaptureProfile* m_capture;
     WebEnginePage* m_page = nullptr;
     RendererHealth* m_health = nullptr;
     // What each page's renderer may hold: no limit unless unattended.

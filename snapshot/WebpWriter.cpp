@@ -1,7 +1,7 @@
 #include "snapshot/WebpWriter.h"
 
 #include "platform/Error.h"
-#include "snapshot/ReplacingFile.h"
+#include "platform/ReplacingFile.h"
 
 #include <webp/encode.h>
 

@@ -489,6 +489,86 @@ TEST_F(BatchRunnerTest, StopPressedWhileStartMarksRowsEndsIt)
     EXPECT_FALSE(rig.timer.on);
 }
 
+TEST_F(BatchRunnerTest, ARowStillLoadingAtItsTimeLimitEndsInErrorAndTheRunGoesOn)
+{
+    using std::chrono::milliseconds;
+    rig.settings.timeoutSeconds = 5;
+    rig.addRows({{"endless", true}, {"next", true}});
+    rig.runner.Start();
+    rig.runner.BeforeNavigate2();
+    rig.now += milliseconds(4999);
+    rig.runner.Tick();
+    EXPECT_EQ(rig.statusOf(0), status::downloading) << "a tick before the limit waits";
+    EXPECT_TRUE(rig.timer.on);
+
+    rig.now += milliseconds(1);
+    rig.pages.active = InnerPages::snapshotBrowserPage;
+    rig.runner.Tick();
+    EXPECT_EQ(rig.statusOf(0), status::error);
+    EXPECT_EQ(rig.list.row(0).reason, "timed out after 5 s while loading");
+    EXPECT_EQ(rig.browser.stops, 1) << "the abandoned page stops loading";
+    EXPECT_EQ(rig.panels.errors, "Errors: 1");
+    EXPECT_EQ(rig.pages.active, InnerPages::urlListPage);
+    EXPECT_TRUE(rig.timer.on);
+    EXPECT_EQ(rig.browser.navigations.size(), 1u);
+    rig.runner.Tick(); // the next row loads once the stop has settled
+    EXPECT_EQ(
+        rig.browser.navigations, (std::vector<std::string> {"http://endless/", "http://next/"}));
+    EXPECT_TRUE(rig.timer.on);
+    EXPECT_TRUE(rig.captures.empty());
+
+    // The next row has a limit of its own.
+    rig.now += milliseconds(4999);
+    rig.runner.Tick();
+    EXPECT_EQ(rig.statusOf(1), status::pending);
+    rig.completeAndTick();
+    EXPECT_EQ(rig.statusOf(0), status::error);
+    EXPECT_EQ(rig.statusOf(1), status::success);
+    EXPECT_EQ(rig.captures, std::vector<std::string> {rig.fileOf("next")});
+    EXPECT_FALSE(rig.timer.on);
+}
+
+TEST_F(BatchRunnerTest, ALastRowAtItsTimeLimitStopsItsPage)
+{
+    rig.addRows({{"endless", true}});
+    rig.runner.Start();
+    rig.now += std::chrono::seconds(30);
+    rig.runner.Tick();
+    EXPECT_EQ(rig.browser.stops, 1);
+    rig.runner.Tick();
+    EXPECT_EQ(rig.statusOf(0), status::error);
+    EXPECT_EQ(rig.browser.navigations.size(), 1u);
+    EXPECT_FALSE(rig.timer.on) << "the run is over";
+}
+
+TEST_F(BatchRunnerTest, APageCompleteAtTheLimitIsCapturedAndAStoppedRunHasNoLimit)
+{
+    rig.addRows({{"a", true}, {"b", true}});
+    rig.runner.Start();
+    rig.now += std::chrono::seconds(30);
+    rig.completeAndTick();
+    EXPECT_EQ(rig.statusOf(0), status::success);
+
+    rig.runner.Stop();
+    rig.now += std::chrono::hours(1);
+    rig.runner.Tick();
+    EXPECT_EQ(rig.statusOf(1), status::pending);
+    EXPECT_EQ(rig.browser.navigations.size(), 2u);
+}
+
+TEST_F(BatchRunnerTest, StopPressedWhileATimedOutRowIsCountedLeavesItAnError)
+{
+    rig.addRows({{"a", true}, {"b", true}});
+    rig.runner.Start();
+    rig.duringPump = [this] { rig.runner.Stop(); };
+    rig.now += std::chrono::seconds(30);
+    rig.runner.Tick();
+    EXPECT_EQ(rig.statusOf(0), status::error);
+    EXPECT_EQ(rig.statusOf(1), status::pending);
+    EXPECT_EQ(rig.browser.navigations.size(), 1u);
+    EXPECT_FALSE(rig.timer.on);
+}
+
 TEST(ProgressGauge, ClampsEachAssignmentAgainstTheRangeInForce)
 {
     struct Case {

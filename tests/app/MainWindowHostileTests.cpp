@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace lumivane::test {
 namespace {
 
@@ -63,6 +65,39 @@ TEST(MainWindowHostile, SpinningAndGrowingPagesEndInErrorAndTheNextRowsShowTheir
         EXPECT_LE(std::abs(qGreen(pixel) - qGreen(rows[i].colour)), 40);
         EXPECT_LE(std::abs(qBlue(pixel) - qBlue(rows[i].colour)), 40);
     }
+}
+
+TEST(MainWindowHostile, AnEndlessDocumentEndsInErrorAtTheTimeLimitAndTheNextRowIsCaptured)
+{
+    TestSite site;
+    TempDir programFolder;
+    TempDir out;
+    // Long enough for a good page on a busy machine, engine start included.
+    writeFile(programFolder.file("config.ini"), "[Settings]\r\nTimeout=15\r\n");
+    TfrmMain frm(programFolder.path().string(), std::make_unique<FakeMessageDialog>());
+    frm.Timer1()->stop();
+    frm.show();
+    frm.settings().setFolder(out.path().string());
+    frm.settings().setSkip(false);
+    auto& list = frm.urlList();
+    for (const char* path : {"/page/ff0000", "/endless", "/page/00ff00"}) {
+        list.append(UrlRow {std::to_string(list.count() + 1), "row" + std::to_string(list.count()),
+            site.url(path), status::pending, false});
+        list.setSelected(list.count() - 1, true);
+    }
+    frm.btnStart()->click();
+    ASSERT_TRUE(waitFor(
+        [&] { return !frm.Timer2()->isActive() && frm.snapshotRun().runner().currentRow() == -1; },
+        120000));
+    EXPECT_EQ(list.row(0).status, status::success);
+    EXPECT_EQ(list.row(1).status, status::error);
+    EXPECT_EQ(list.row(1).reason, "timed out after 15 s while loading");
+    ASSERT_EQ(list.row(2).status, status::success) << list.row(2).reason;
+    QImage image(toQt(out.file("row2.jpg")), "JPEG");
+    ASSERT_EQ(image.size(), QSize(200, 150));
+    EXPECT_GT(qGreen(image.pixel(100, 120)), 200);
+    EXPECT_LT(qRed(image.pixel(100, 120)), 60);
+    EXPECT_FALSE(std::filesystem::exists(out.file("row1.jpg")));
 }
 
 } // namespace

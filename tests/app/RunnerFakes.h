@@ -9,6 +9,7 @@
 #include "urllist/StatusPanels.h"
 #include "urllist/UrlList.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,9 +57,11 @@ public:
     std::string folder() const override { return folderText; }
     bool skip() const override { return skipTicked; }
     std::string ext() const override { return extText; }
+    int rowTimeoutSeconds() const override { return timeoutSeconds; }
     std::string folderText;
     bool skipTicked = false;
     std::string extText = "jpg";
+    int timeoutSeconds = 30;
 };
 
 class FakeGaugeDisplay : public GaugeDisplay {
@@ -87,7 +90,8 @@ struct RunnerRig {
                   if (failCapture)
                       throw Error("Cannot create file \"" + name + "\". Permission denied");
                   captures.push_back(name);
-              }})
+              },
+              [this] { return now; }})
     {
     }
 
@@ -125,6 +129,8 @@ struct RunnerRig {
     int pumps = 0;
     bool failCapture = false;
     std::vector<std::string> captures;
+    /// The runner's clock; a test moves it on.
+    std::chrono::steady_clock::time_point now {};
     BatchRunner runner;
 };
 

@@ -1,4 +1,5 @@
 #include "brand/ContainerFiles.h"
+#include "platform/ReplacingFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,8 @@ TEST(BrandTool, FailedChecksExitWithOneAndWriteOnlyWithForce)
     EXPECT_EQ(auth.exitCode, 1);
     EXPECT_TRUE(contains(auth.err, "authentication check failed")) << auth.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.txt")));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("out.txt.part")));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_FALSE(ReplacingFile::temporaryOwner(entry.path().filename().string()));
     EXPECT_EQ(brand(dir, "decrypt --force damaged.dat out.txt").exitCode, 1);
     EXPECT_EQ(readFile(dir.file("out.txt")).size(), 11u);
 

@@ -1,6 +1,7 @@
 #include "brand/ContainerFiles.h"
 #include "brand/UUtils.h"
 #include "platform/Error.h"
+#include "platform/ReplacingFile.h"
 #include "tests/brand/ZipEntry.h"
 #include "tests/support/TempDir.h"
 
@@ -157,19 +158,39 @@ TEST(ContainerFiles, ReadErrorRemovesTheHalfWrittenTarget)
     EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
 }
 
+int temporaryFilesIn(const TempDir& dir)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        count += ReplacingFile::temporaryOwner(entry.path().filename().string()).has_value();
+    return count;
+}
+
 TEST(ContainerFiles, ReplaceKeepsTheOldContainerOnFailure)
 {
     TempDir dir;
     writeFile(dir.file("dbsettings.dat"), "old container");
     EXPECT_THROW(replaceWithEncryptedFile(dir.file("missing"), dir.file("dbsettings.dat")), Error);
     EXPECT_EQ(readFile(dir.file("dbsettings.dat")), "old container");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("dbsettings.dat.part")));
+    EXPECT_EQ(temporaryFilesIn(dir), 0);
 
     writeFile(dir.file("plain"), "new");
     replaceWithEncryptedFile(dir.file("plain"), dir.file("dbsettings.dat"));
     EXPECT_TRUE(DecryptFileToFile(dir.file("dbsettings.dat"), dir.file("out")));
     EXPECT_EQ(readFile(dir.file("out")), "new");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("dbsettings.dat.part")));
+    EXPECT_EQ(temporaryFilesIn(dir), 0);
+}
+
+TEST(ContainerFiles, AReplaceLeavesAnotherWritersFilesAlone)
+{
+    TempDir dir;
+    // The name every replace once wrote through: a second writer's half-made container.
+    writeFile(dir.file("dbsettings.dat.part"), "another writer's bytes");
+    writeFile(dir.file("plain"), "new");
+    replaceWithEncryptedFile(dir.file("plain"), dir.file("dbsettings.dat"));
+    EXPECT_EQ(readFile(dir.file("dbsettings.dat.part")), "another writer's bytes");
+    EXPECT_TRUE(DecryptFileToFile(dir.file("dbsettings.dat"), dir.file("out")));
+    EXPECT_EQ(readFile(dir.file("out")), "new");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "brand/ContainerFiles.h"
 #include "brand/TemporaryPlaintext.h"
 #include "platform/Error.h"
+#include "platform/ReplacingFile.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
@@ -42,6 +43,15 @@ public:
     }
     std::string dat() const { return file("dbsettings.dat"); }
     bool simLeft() const { return std::filesystem::exists(file("dbsettings.sim")); }
+    /// A temporary file of a replace left behind.
+    bool temporaryLeft() const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(path())) {
+            if (ReplacingFile::temporaryOwner(entry.path().filename().string()))
+                return true;
+        }
+        return false;
+    }
     std::string folder() const { return path().string(); }
 
 private:
@@ -168,7 +178,7 @@ TEST(LastNewsId, WriteReplacesOrAppendsTheLine)
         EXPECT_EQ(dir.plain(), c.after) << c.name;
         EXPECT_EQ(ReadLastNewsId(dir.folder()), "12") << c.name;
         EXPECT_FALSE(dir.simLeft()) << c.name;
-        EXPECT_FALSE(std::filesystem::exists(dir.dat() + ".part")) << c.name;
+        EXPECT_FALSE(dir.temporaryLeft()) << c.name;
     }
 }
 

@@ -69,6 +69,29 @@ TEST(SettingsPanel, NoFileGivesEveryDefault)
     EXPECT_TRUE(panel.skip());
     EXPECT_EQ(panel.linkType(), 0);
     EXPECT_EQ(panel.ext(), "jpg");
+    EXPECT_EQ(panel.rowTimeoutSeconds(), 30);
+}
+
+TEST(SettingsPanel, TheRowTimeoutComesFromConfigWithinItsRange)
+{
+    const struct {
+        const char* file;
+        int seconds;
+    } cases[] = {
+        {"[Settings]\nTimeout=12\n", 12},
+        {"[Settings]\nTimeout=0x10\n", 16},
+        {"[Settings]\nTimeout=1\n", 1},
+        {"[Settings]\nTimeout=86400\n", 86400},
+        {"[Settings]\nTimeout=0\n", 30},
+        {"[Settings]\nTimeout=-5\n", 30},
+        {"[Settings]\nTimeout=86401\n", 30},
+        {"[Settings]\nTimeout=soon\n", 30},
+        {"[Other]\nTimeout=12\n", 30},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        EXPECT_EQ(loaded(dir, c.file).rowTimeoutSeconds(), c.seconds) << c.file;
+    }
 }
 
 TEST(SettingsPanel, LoadOrderDecidesTheThumbnailHeight)

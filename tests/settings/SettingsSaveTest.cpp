@@ -16,7 +16,7 @@ TEST(SettingsPanel, SaveRewritesTheFileOnce)
 {
     TempDir dir;
     const auto path = dir.file("config.ini");
-    writeFile(path, "[Settings]\r\nFolder=/old\r\n");
+    writeFile(path, "[Settings]\r\nFolder=/old\r\nTimeout=12\r\n");
     SettingsPanel panel;
     panel.load(IniFile(path));
     panel.setFolder("/new");
@@ -39,4 +39,5 @@ TEST(SettingsPanel, SaveRewritesTheFileOnce)
     close(watch);
     EXPECT_EQ(events, 1);
     EXPECT_NE(readFile(path).find("LinkType=0\r\n"), std::string::npos);
+    EXPECT_NE(readFile(path).find("Timeout=12\r\n"), std::string::npos) << "no field shows it";
 }

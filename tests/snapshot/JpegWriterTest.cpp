@@ -1,6 +1,7 @@
 #include "snapshot/JpegWriter.h"
 
 #include "platform/Error.h"
+#include "tests/support/SmallFolder.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,32 @@ TEST(JpegWriter, EncoderFailureRaisesItsNumberAndKeepsTheOldFile)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                   std::filesystem::directory_iterator()),
         1);
+}
+
+TEST(JpegWriter, AFullDiskSaysSoAndLeavesNoFile)
+{
+    const test::TempDir dir;
+    const test::SmallFolder full(dir.path().string(), 16 * 1024);
+    if (!full.made())
+        GTEST_SKIP() << full.failure();
+    // Noise does not compress: its JPEG is far larger than the disk.
+    Bitmap32 noise(400, 400);
+    std::uint32_t state = 1;
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            noise.setPixel(x, y, state >> 8);
+        }
+    }
+    const std::string target = dir.file("t.jpg");
+    try {
+        writeJpeg(target, noise);
+        ADD_FAILURE() << "written to a full disk";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()),
+            "Cannot create file \"" + target + "\". No space left on device");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 } // namespace

@@ -37,13 +37,14 @@ void LoopbackServer::start()
         std::this_thread::yield();
 }
 
-void LoopbackServer::waitUntilStopped(std::chrono::milliseconds limit)
+bool LoopbackServer::waitUntilStopped(std::chrono::milliseconds limit)
 {
     std::unique_lock lock(m_mutex);
     if (limit == std::chrono::milliseconds::max())
         m_stopping.wait(lock, [this] { return m_stopped; });
     else
         m_stopping.wait_for(lock, limit, [this] { return m_stopped; });
+    return m_stopped;
 }
 
 std::string LoopbackServer::url(const std::string& path) const

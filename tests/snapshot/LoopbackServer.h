@@ -28,8 +28,8 @@ protected:
     httplib::Server& server() { return m_server; }
     void start();
     /// For handlers that hang or are slow: returns once the server stops, or
-    /// after `limit`.
-    void waitUntilStopped(std::chrono::milliseconds limit = std::chrono::milliseconds::max());
+    /// after `limit`; true when the server stops.
+    bool waitUntilStopped(std::chrono::milliseconds limit = std::chrono::milliseconds::max());
 
 private:
     httplib::Server m_server;

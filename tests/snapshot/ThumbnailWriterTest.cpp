@@ -69,6 +69,34 @@ TEST(ThumbnailWriter, ExtensionPicksTheFormatExactly)
     }
 }
 
+TEST(ThumbnailWriter, EveryFormatFollowsTheSameExtensionRule)
+{
+    const struct {
+        const char* name;
+        const char* magic;
+    } cases[] = {
+        {"a.png", "\x89PNG"},
+        {"a.webp", "RIFF"},
+        {"a.jpg", "\xFF\xD8\xFF"},
+        {"a.bmp", "BM"},
+        {"a.jpg.png", "\x89PNG"},
+        {"a.PNG", nullptr},
+        {"a.xwebp", nullptr},
+        {"a.webp.txt", nullptr},
+    };
+    for (const auto& c : cases) {
+        const test::TempDir dir;
+        EXPECT_EQ(thumbnailFormatOf(c.name) != nullptr, c.magic != nullptr) << c.name;
+        writeThumbnail(dir.file(c.name), Bitmap32(4, 3, 0x00336699), 75);
+        if (c.magic)
+            EXPECT_EQ(
+                test::readFile(dir.file(c.name)).substr(0, std::string(c.magic).size()), c.magic)
+                << c.name;
+        else
+            EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.name;
+    }
+}
+
 // A zero-sized thumbnail: BMP and GIF write an image without pixels, libjpeg
 // refuses one; nothing crashes and no file is left half written.
 TEST(ThumbnailWriter, ZeroSizedThumbnails)

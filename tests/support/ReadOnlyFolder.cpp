@@ -1,9 +1,10 @@
 #include "tests/support/ReadOnlyFolder.h"
 
+#include "tests/support/SmallFolder.h"
+
 #include <cerrno>
 #include <cstring>
 
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,12 +20,9 @@ ReadOnlyFolder::ReadOnlyFolder(std::string path)
         m_mode = info.st_mode & 07777;
         return;
     }
-    // Mounts made here stay in this process's namespace: nothing reaches the machine's.
-    if (::unshare(CLONE_NEWNS) != 0
-        || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        m_failure = std::string("no mount namespace of its own: ") + std::strerror(errno);
+    m_failure = enterPrivateMountNamespace();
+    if (!m_failure.empty())
         return;
-    }
     if (::mount(m_path.c_str(), m_path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
         m_failure = std::string("no bind mount: ") + std::strerror(errno);
         return;

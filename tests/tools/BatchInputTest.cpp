@@ -166,7 +166,8 @@ TEST(BatchInput, EmptyListEndsAtOnce)
     EXPECT_EQ(lastLine(result.err), "Total: 0  Done: 0  Success: 0  Skipped: 0  Errors: 0");
     EXPECT_EQ(readFile(dir.file("r.csv")),
         "number,id,url,status,file,millis,error,http_status,final_url,title,capture_millis,"
-        "attempts,load_millis,settle_millis,write_millis,settled_by,thumb_hash,blank,list,shard\n");
+        "attempts,load_millis,settle_millis,write_millis,settled_by,thumb_hash,blank,list,shard,"
+        "warning\n");
 }
 
 TEST(BatchDryRun, AnIdThatCannotNameAFileIsAnError)

@@ -2,6 +2,7 @@
 #include "tools/lumivane-batch/BatchSettings.h"
 
 #include "platform/IniFile.h"
+#include "snapshot/CookiesFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ TEST(BatchOptions, DefaultsLeaveSettingsToTheConfigFile)
         || options.skip || options.linkType || options.jobs);
     EXPECT_EQ(options.ext, "jpg");
     EXPECT_EQ(options.quality, 90);
-    EXPECT_EQ(options.timeoutMs, 30000);
+    EXPECT_FALSE(options.timeoutMs);
     EXPECT_EQ(options.shard.count, 1);
     EXPECT_EQ(parseBatchOptions({"--", "--odd-name"}).listFile, "--odd-name");
 }
@@ -99,6 +100,24 @@ TEST(BatchOptions, RefusesGarbageWithAMessageNamingTheOption)
         {{"--shard", "auto", "a"}, "or auto/N, not \"auto\""},
         {{"--shard", "auto/x", "a"}, "or auto/N, not \"auto/x\""},
         {{"--shard", "AUTO/2", "a"}, "or auto/N, not \"AUTO/2\""},
+        {{"--user-agent", "", "a"}, "--user-agent takes a user agent on one line"},
+        {{"--user-agent", "A\nB", "a"}, "--user-agent takes a user agent on one line"},
+        {{"--header", "NoColon", "a"}, "--header takes a header as 'Name: value'"},
+        {{"--header", "Bad Name: v", "a"}, "--header takes a header"},
+        {{"--header", ": v", "a"}, "--header takes a header"},
+        {{"--header", "X: a\r\nEvil: 1", "a"}, "--header takes a header"},
+        {{"--proxy", "127.0.0.1:3128", "a"}, "--proxy takes a proxy as scheme://host:port"},
+        {{"--proxy", "ftp://h:1", "a"}, "--proxy takes a proxy"},
+        {{"--proxy", "http://h:0", "a"}, "--proxy takes a proxy"},
+        {{"--proxy", "http://h:99999", "a"}, "--proxy takes a proxy"},
+        {{"--proxy", "http://user@h:1", "a"}, "--proxy takes a proxy"},
+        {{"--insecure=1", "a"}, "--insecure takes no value"},
+        {{"--color-scheme", "sepia", "a"}, "--color-scheme takes one of light, dark"},
+        {{"--hide", "", "a"}, "--hide takes a CSS selector"},
+        {{"--hide", "a} body {display:none", "a"}, "--hide takes a CSS selector"},
+        {{"--cookies", "", "a"}, "--cookies takes a file name"},
+        {{"--style", "", "a"}, "--style takes a file name"},
+        {{"a", "--header"}, "--header needs a value"},
     };
     for (const auto& c : cases) {
         try {
@@ -108,6 +127,17 @@ TEST(BatchOptions, RefusesGarbageWithAMessageNamingTheOption)
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
     }
+}
+
+TEST(BatchOptions, ReadsCaptureOptionsInOrder)
+{
+    const BatchOptions options = parseBatchOptions(
+        {"--user-agent", "UA/1", "--header", "X-A: 1", "--header=X-B:2", "--insecure", "--proxy",
+            "socks5://127.0.0.1:1080", "--color-scheme=dark", "--hide", "#x", "list.txt"});
+    EXPECT_EQ(options.capture,
+        (std::vector<std::pair<std::string, std::string>> {{"--user-agent", "UA/1"},
+            {"--header", "X-A: 1"}, {"--header", "X-B:2"}, {"--insecure", "1"},
+            {"--proxy", "socks5://127.0.0.1:1080"}, {"--color-scheme", "dark"}, {"--hide", "#x"}}));
 }
 
 class BatchSettingsTest : public ::testing::Test {
@@ -145,6 +175,16 @@ TEST_F(BatchSettingsTest, WithoutConfigTheDesktopDefaultsApply)
     EXPECT_TRUE(settings.skip);
     EXPECT_EQ(settings.linkType, 0);
     EXPECT_EQ(settings.ext, "jpg");
+    EXPECT_EQ(settings.timeoutMs, 30000);
+}
+
+TEST_F(BatchSettingsTest, TheTimeoutIsTheDesktopsUnlessTheOptionIsGiven)
+{
+    writeConfig("Timeout=12\r\n");
+    EXPECT_EQ(resolve({"--folder", "o", "l"}).timeoutMs, 12000);
+    EXPECT_EQ(resolve({"--folder", "o", "--timeout", "2.5", "l"}).timeoutMs, 2500);
+    writeConfig("Timeout=0\r\n");
+    EXPECT_EQ(resolve({"--folder", "o", "l"}).timeoutMs, 30000);
 }
 
 TEST_F(BatchSettingsTest, ConfigValuesApplyUnlessAnOptionIsGiven)
@@ -218,6 +258,74 @@ TEST_F(BatchSettingsTest, RefusesSizesAndFoldersTheRunCannotUse)
     writeConfig("BrowserY=-5\r\n");
     EXPECT_NE(
         usageMessage({"--folder", "o", "l"}).find("800x-5 (from config.ini)"), std::string::npos);
+}
+
+TEST_F(BatchSettingsTest, CaptureOptionsComeFromTheCaptureSectionWithOptionsOnTop)
+{
+    test::writeFile(m_dir.file("config.ini"),
+        "[Capture]\r\nUserAgent=Ini/1\r\nHeader1=X-A: 1\r\nHeader2=X-B: 2\r\nHeader4=X-D: 4\r\n"
+        "Hide1=.banner\r\nColorScheme=dark\r\nInsecure=1\r\nProxy=http://127.0.0.1:3128\r\n");
+    BatchSettings settings = resolve({"--folder", "o", "l"});
+    EXPECT_EQ(settings.capture.userAgent, "Ini/1");
+    // Numbered keys end at the first gap.
+    EXPECT_EQ(settings.capture.headers,
+        (std::vector<std::pair<std::string, std::string>> {{"X-A", "1"}, {"X-B", "2"}}));
+    EXPECT_EQ(settings.capture.hide, std::vector<std::string> {".banner"});
+    EXPECT_EQ(settings.capture.colorScheme, ColorScheme::dark);
+    EXPECT_TRUE(settings.capture.insecure);
+    EXPECT_EQ(settings.capture.proxy, "http://127.0.0.1:3128");
+
+    // A repeatable option given replaces the section's list; the rest stays.
+    settings = resolve({"--folder", "o", "--header", "X-C: 3", "--color-scheme", "light", "l"});
+    EXPECT_EQ(settings.capture.headers,
+        (std::vector<std::pair<std::string, std::string>> {{"X-C", "3"}}));
+    EXPECT_EQ(settings.capture.hide, std::vector<std::string> {".banner"});
+    EXPECT_EQ(settings.capture.colorScheme, ColorScheme::light);
+}
+
+TEST_F(BatchSettingsTest, BadCaptureValuesAndFilesAreUsageErrorsNamingTheirSource)
+{
+    test::writeFile(m_dir.file("config.ini"), "[Capture]\r\nColorScheme=purple\r\n");
+    EXPECT_NE(
+        usageMessage({"--folder", "o", "l"}).find("[Capture] ColorScheme in "), std::string::npos);
+    test::writeFile(m_dir.file("config.ini"), "");
+    EXPECT_NE(usageMessage({"--folder", "o", "--cookies", m_dir.file("none.txt"), "l"})
+                  .find("--cookies \"" + m_dir.file("none.txt") + "\": the file cannot be read"),
+        std::string::npos);
+    EXPECT_NE(
+        usageMessage({"--folder", "o", "--style", m_dir.file("none.css"), "l"}).find("--style \""),
+        std::string::npos);
+    test::writeFile(m_dir.file("bad.txt"), "# comment\n\nexample.com\tMAYBE\t/\tFALSE\t0\tn\tv\n");
+    EXPECT_NE(usageMessage({"--folder", "o", "--cookies", m_dir.file("bad.txt"), "l"})
+                  .find("line 3 is not a cookie"),
+        std::string::npos);
+}
+
+TEST(CookiesFile, ReadsWhatCurlAndBrowserExportsWrite)
+{
+    const std::string text = "# Netscape HTTP Cookie File\r\n"
+                             "\r\n"
+                             ".example.com\tTRUE\t/\tTRUE\t2000\tdomain\td=1\r\n"
+                             "#HttpOnly_example.com\tFALSE\t/app\tFALSE\t0\tsession\t\n"
+                             "example.com\tFALSE\t/\tFALSE\t999\texpired\tx\n"
+                             "example.com\tFALSE\t\tFALSE\t1000\tnow\tx\n"
+                             "example.org\tFALSE\t/\tFALSE\t0\tnovalue\n";
+    const std::vector<FileCookie> cookies = parseCookiesFile(text, 1000);
+    ASSERT_EQ(cookies.size(), 3u);
+    EXPECT_EQ(cookies[0].domain, ".example.com");
+    EXPECT_TRUE(cookies[0].includeSubdomains);
+    EXPECT_TRUE(cookies[0].secure);
+    EXPECT_EQ(cookies[0].expires, 2000);
+    EXPECT_EQ(cookies[0].value, "d=1");
+    EXPECT_EQ(cookies[1].domain, "example.com");
+    EXPECT_TRUE(cookies[1].httpOnly);
+    EXPECT_EQ(cookies[1].path, "/app");
+    EXPECT_EQ(cookies[1].expires, 0) << "a session cookie";
+    EXPECT_EQ(cookies[1].value, "");
+    EXPECT_EQ(cookies[2].name, "novalue");
+    for (const char* bad : {"a\tTRUE\t/\tFALSE\t-1\tn\tv", "a\tTRUE\t/\tFALSE\t1x\tn\tv",
+             "a\tTRUE\t/\tFALSE\t0\t\tv", "a\tTRUE\t/", "a\tTRUE\t/\tFALSE\t0\tn\tv\textra"})
+        EXPECT_THROW(parseCookiesFile(bad, 0), Error) << bad;
 }
 
 TEST(BatchJobs, PerHostIsAWholeNumberOfPagesAndZeroTurnsItOff)

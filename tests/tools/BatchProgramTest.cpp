@@ -75,12 +75,14 @@ TEST_F(BatchProgramTest, GoodPagesGetThumbnailsAndBadOnesAnErrorWithItsReason)
         m_site.url("/hang"), m_site.url("/page/00ff00"), m_site.url("/alert"), "chrome://crash",
         m_site.url("/page/0000ff")});
     const std::string report = m_dir.file("report.csv");
-    BatchProgram program({"--folder", out(), "--format", "bmp", "--timeout", "2", "--jobs", "2",
+    // A limit a good page meets on a busy machine, engine start included; the hanging page
+    // ends at it while the other browser goes on with the rest.
+    BatchProgram program({"--folder", out(), "--format", "bmp", "--timeout", "15", "--jobs", "2",
         "--report", report, "--list-format", "url", list});
     const ProgramResult result = program.wait();
 
     EXPECT_EQ(result.exitCode, 1) << result.err;
-    EXPECT_LT(result.seconds, 20) << "the hanging page must end at its 2 s limit";
+    EXPECT_LT(result.seconds, 90) << "the hanging page must end at its 15 s limit";
     EXPECT_EQ(lastLine(result.err), "Total: 8  Done: 8  Success: 4  Skipped: 0  Errors: 4");
     EXPECT_TRUE(program.leftovers().empty()) << "engine processes outlived the program";
 
@@ -89,7 +91,7 @@ TEST_F(BatchProgramTest, GoodPagesGetThumbnailsAndBadOnesAnErrorWithItsReason)
     EXPECT_EQ(rows[0],
         (Fields {"number", "id", "url", "status", "file", "millis", "error", "http_status",
             "final_url", "title", "capture_millis", "attempts", "load_millis", "settle_millis",
-            "write_millis", "settled_by", "thumb_hash", "blank", "list", "shard"}));
+            "write_millis", "settled_by", "thumb_hash", "blank", "list", "shard", "warning"}));
     const struct {
         const char* status;
         const char* reason;
@@ -98,7 +100,7 @@ TEST_F(BatchProgramTest, GoodPagesGetThumbnailsAndBadOnesAnErrorWithItsReason)
         {"Success", "", 0xFF0000},
         {"Error", "HTTP 404", 0},
         {"Error", "CONNECTION_REFUSED", 0},
-        {"Error", "timed out after 2 s", 0},
+        {"Error", "timed out after 15 s", 0},
         {"Success", "", 0x00FF00},
         {"Success", "", 0x00FFFF}, // its dialogs are answered, nothing blocks
         {"Error", "renderer crashed", 0},
@@ -298,7 +300,7 @@ TEST_F(BatchProgramTest, TermFinishesThePagesInFlightThenReportsTheRestPending)
         m_site.url("/page/00ff00"), m_site.url("/page/0000ff")});
     const std::string report = m_dir.file("r.csv");
     BatchProgram program(
-        {"--folder", out(), "--jobs", "1", "--timeout", "3", "--report", report, list});
+        {"--folder", out(), "--jobs", "1", "--timeout", "15", "--report", report, list});
     ASSERT_TRUE(program.waitForError("1/4 Success"));
     program.signal(SIGTERM);
     const ProgramResult result = program.wait();

@@ -317,7 +317,7 @@ TEST_F(GalleryTest, ShowsEveryRowFiltersByStatusAndKeepsMarkupAsText)
     EXPECT_EQ(csv[0],
         (Fields {"number", "id", "url", "status", "file", "millis", "error", "http_status",
             "final_url", "title", "capture_millis", "attempts", "load_millis", "settle_millis",
-            "write_millis", "settled_by", "thumb_hash", "blank", "list", "shard"}));
+            "write_millis", "settled_by", "thumb_hash", "blank", "list", "shard", "warning"}));
     std::istringstream lines(readFile(m_dir.file("r.jsonl")));
     std::string line;
     for (std::size_t i = 1; i < csv.size(); ++i) {

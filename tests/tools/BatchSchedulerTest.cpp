@@ -130,10 +130,11 @@ TEST_F(SchedulerTest, ReportKeepsListOrderWhilePagesEndInAnyOrder)
     // The columns scripts already read come first and in their order.
     const std::vector<std::string> expected {
         "number,id,url,status,file,millis,error,http_status,final_url,title,capture_millis,"
-        "attempts,load_millis,settle_millis,write_millis,settled_by,thumb_hash,blank,list,shard",
-        "1,a,u1,Success," + dir + "/a.jpg,5,,,,,,1,,,,,,,,",
-        "2,b,u2,Error,,5,HTTP 404,404,http://h/u2?a=1,\"Not found, \"\"sorry\"\"\",,1,,,,,,,,",
-        "3,c,u3,Success," + dir + "/c.jpg,5,,200,http://h/c,C,3,1,,,,,,,,"};
+        "attempts,load_millis,settle_millis,write_millis,settled_by,thumb_hash,blank,list,shard,"
+        "warning",
+        "1,a,u1,Success," + dir + "/a.jpg,5,,,,,,1,,,,,,,,,",
+        "2,b,u2,Error,,5,HTTP 404,404,http://h/u2?a=1,\"Not found, \"\"sorry\"\"\",,1,,,,,,,,,",
+        "3,c,u3,Success," + dir + "/c.jpg,5,,200,http://h/c,C,3,1,,,,,,,,,"};
     EXPECT_EQ(reportLines(), expected);
     EXPECT_EQ(m_scheduler->exitCode(), exitRowErrors);
     EXPECT_NE(m_progressText.str().find("1/? Error u2 (HTTP 404)\n"), std::string::npos);
@@ -217,8 +218,8 @@ TEST_F(SchedulerTest, AnInterruptReportsRowsWaitingForTheirHostPending)
     ASSERT_TRUE(m_scheduler->over());
     const auto lines = reportLines();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[2], "2,b,http://h/2,Pending,,0,,,,,,0,,,,,,,,");
-    EXPECT_EQ(lines[3], "3,c,http://h/3,Pending,,0,,,,,,0,,,,,,,,");
+    EXPECT_EQ(lines[2], "2,b,http://h/2,Pending,,0,,,,,,0,,,,,,,,,");
+    EXPECT_EQ(lines[3], "3,c,http://h/3,Pending,,0,,,,,,0,,,,,,,,,");
 }
 
 TEST(RowGate, HostOfAnAddressAsTheBrowserReadsIt)
@@ -285,9 +286,9 @@ TEST_F(SchedulerTest, AnErrorWithoutAReasonStillSaysWhy)
     const auto lines = reportLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(
-        lines[1], "1,a,u1,Error,,5,the page failed and the browser gave no reason,,,,,1,,,,,,,,");
+        lines[1], "1,a,u1,Error,,5,the page failed and the browser gave no reason,,,,,1,,,,,,,,,");
     EXPECT_EQ(
-        lines[2], "2,b,u2,Error,,5,the page failed and the browser gave no reason,,,,,1,,,,,,,,");
+        lines[2], "2,b,u2,Error,,5,the page failed and the browser gave no reason,,,,,1,,,,,,,,,");
 }
 
 TEST_F(SchedulerTest, ShardsCoverEveryRowExactlyOnce)
@@ -323,8 +324,8 @@ TEST_F(SchedulerTest, InterruptFinishesPagesInFlightAndReportsTheRestPending)
     EXPECT_EQ(m_scheduler->exitCode(), 143);
     const auto lines = reportLines();
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[2], "2,b,u2,Pending,,5,interrupted,,,,,1,,,,,,,,");
-    EXPECT_EQ(lines[4], "4,d,u4,Pending,,0,,,,,,0,,,,,,,,");
+    EXPECT_EQ(lines[2], "2,b,u2,Pending,,5,interrupted,,,,,1,,,,,,,,,");
+    EXPECT_EQ(lines[4], "4,d,u4,Pending,,0,,,,,,0,,,,,,,,,");
     EXPECT_NE(m_progressText.str().find("Total: 4  Done: 1  Success: 1  Skipped: 0  Errors: 0"),
         std::string::npos);
 }
@@ -360,7 +361,7 @@ TEST_F(SchedulerTest, PassingFailuresComeBackOnAFreePageAfterTheirWait)
     const auto lines = reportLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_NE(lines[1].find("u1,Success,"), std::string::npos) << lines[1];
-    EXPECT_TRUE(lines[1].ends_with(",3,,,,,,,,")) << "three attempts: " << lines[1];
+    EXPECT_TRUE(lines[1].ends_with(",3,,,,,,,,,")) << "three attempts: " << lines[1];
     EXPECT_NE(lines[2].find(",HTTP 404,404,u2,,,1,"), std::string::npos) << lines[2];
     EXPECT_EQ(m_scheduler->exitCode(), exitRowErrors);
 }

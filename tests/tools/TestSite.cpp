@@ -53,6 +53,15 @@ TestSite::TestSite()
                                  "Float64Array(1 << 20).fill(1));</script>"),
             "text/html");
     });
+    server().Get("/endless", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider(
+            "text/html", [this](std::size_t offset, httplib::DataSink& sink) {
+                const std::string chunk
+                    = offset == 0 ? "<html><body><p>a stream without end" : "<span>.</span>";
+                return sink.write(chunk.data(), chunk.size())
+                    && !waitUntilStopped(std::chrono::milliseconds(100));
+            });
+    });
     server().Get(R"(/stops/([0-9a-f]{6}))",
         [](const httplib::Request& request, httplib::Response& response) {
             std::string page = colourPage(request.matches[1]);

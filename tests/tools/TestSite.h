@@ -7,7 +7,8 @@ namespace lumivane::test {
 /// Test pages on 127.0.0.1: /page/RRGGBB (a page of that colour with a heading), /missing (404 with
 /// a body), /hang (starts an answer and never finishes it), /alert (calls alert() before it shows
 /// its colour), /slow/RRGGBB (a colour page that takes slowPageMs to answer) and /moves-on (a
-/// ff00ff page that goes on to /slow/00ff00 by script 200 ms after it loaded); hostile pages:
+/// ff00ff page that goes on to /slow/00ff00 by script 200 ms after it loaded), /endless (a
+/// chunked answer that sends a little more every 100 ms and never ends); hostile pages:
 /// /spin/RRGGBB (a colour page whose script never yields once it has loaded) and /grow (a page
 /// that allocates memory without end). Pages that bring no document or act after they loaded:
 /// /stops/RRGGBB (a colour page that calls window.stop()), /download (a zip file served as an

@@ -1,6 +1,6 @@
 #include "tools/lumivane-batch/BatchFiles.h"
 
-#include "snapshot/ReplacingFile.h"
+#include "platform/ReplacingFile.h"
 #include "tools/lumivane-batch/BatchOptions.h"
 #include "tools/lumivane-batch/RowSource.h"
 

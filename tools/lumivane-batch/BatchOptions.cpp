@@ -1,5 +1,6 @@
 #include "tools/lumivane-batch/BatchOptions.h"
 
+#include "snapshot/CaptureOptions.h"
 #include "tools/lumivane-batch/ReportFormat.h"
 
 #include <charconv>
@@ -191,12 +192,48 @@ const std::map<std::string, FlagHandler>& flagOptions()
     return handlers;
 }
 
+// Checked now, so a bad value ends the run before any page loads.
+void addCaptureOption(
+    BatchOptions& options, const CaptureOptionSpec& spec, const std::string& value)
+{
+    CaptureOptions scratch;
+    try {
+        setCaptureOption(scratch, spec, value, spec.option);
+    } catch (const CaptureOptionError& error) {
+        throw UsageError(error.what());
+    }
+    options.capture.emplace_back(spec.option, value);
+}
+
+// A capture option at args[i]; advances i past its value.
+void parseCaptureOption(BatchOptions& options, const CaptureOptionSpec& spec,
+    const std::vector<std::string>& args, std::size_t& i)
+{
+    const std::string& arg = args[i];
+    const auto equals = arg.find('=');
+    if (!spec.takesValue) {
+        if (equals != std::string::npos)
+            throw UsageError(spec.option + " takes no value");
+        addCaptureOption(options, spec, "1");
+    } else if (equals != std::string::npos) {
+        addCaptureOption(options, spec, arg.substr(equals + 1));
+    } else if (i + 1 >= args.size()) {
+        throw UsageError(spec.option + " needs a value");
+    } else {
+        addCaptureOption(options, spec, args[++i]);
+    }
+}
+
 // One "--name", "--name VALUE" or "--name=VALUE" at args[i]; advances i past its value.
 void parseOption(BatchOptions& options, const std::vector<std::string>& args, std::size_t& i)
 {
     const std::string& arg = args[i];
     const auto equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
+    if (const CaptureOptionSpec* spec = findCaptureOption(name)) {
+        parseCaptureOption(options, *spec, args, i);
+        return;
+    }
     if (const auto flag = flagOptions().find(name); flag != flagOptions().end()) {
         if (equals != std::string::npos)
             throw UsageError(name + " takes no value");
@@ -267,7 +304,8 @@ of different lists and names any shard whose report is missing.
                           cores idle and memory allows, fewer when it is short
   --per-host N            at most N pages of one host at a time (default 4, 0 for no limit);
                           rows of other hosts go first meanwhile
-  --timeout SEC           per-page limit from navigation to capture (default 30); over it is "Error"
+  --timeout SEC           per-page limit from navigation to capture (default: Timeout from
+                          config.ini, else 30); over it is "Error"
   --delay MS              extra wait after the page is ready, before capture (default 0)
   --retries N             try a row again up to N times (default 0) when it failed for a passing
                           reason (connection refused, reset or closed, its time limit, HTTP 429,
@@ -277,11 +315,36 @@ of different lists and names any shard whose report is missing.
   --report FILE           one row per list row, in list order: FILE.csv is CSV, FILE.jsonl JSON Lines;
                           fields number,id,url,status,file,millis,error,http_status,final_url,
                           title,capture_millis,attempts,load_millis,settle_millis,write_millis,
-                          settled_by,thumb_hash,blank,list,shard
+                          settled_by,thumb_hash,blank,list,shard,warning
   --gallery FILE.html     an HTML page of the thumbnails to review, filter and search; written
                           as rows end, so an interrupted run leaves a usable page
   --shard K/N             process only rows whose 0-based index i has i mod N == K
   --shard auto/N          K from SLURM_ARRAY_TASK_ID or else JOB_COMPLETION_INDEX
+
+Capture options (also read from config.ini's [Capture] section: UserAgent, Header1, Header2...,
+Cookies, Proxy, Insecure=1, ColorScheme, Hide1, Hide2..., HideConsent=1, Style, Script, WaitFor):
+  --user-agent STRING     the User-Agent sent, for example --user-agent "Mozilla/5.0 (X11) Thumbs/1"
+  --header 'NAME: VALUE'  a request header sent to each row's own origin only (repeatable),
+                          for example --header 'Authorization: Bearer abc123'
+  --cookies FILE          cookies from a Netscape cookies.txt (as curl and browser exports write),
+                          set before the first row loads, for example --cookies cookies.txt
+  --proxy URL             send every request through a proxy, loopback included,
+                          for example --proxy http://127.0.0.1:3128 (http, https, socks4, socks5)
+  --insecure              accept certificate errors (self-signed internal hosts);
+                          without it such a row is "Error: certificate ..."
+  --color-scheme light|dark   what prefers-color-scheme reports, for example --color-scheme dark
+  --hide SELECTOR         hide the elements a CSS selector matches (repeatable),
+                          for example --hide '#chat-widget'
+  --hide-consent          hide the consent overlays of common consent-management platforms and
+                          release the scroll lock they leave, for example --hide-consent
+  --style FILE            CSS added to every page, for example --style clean.css
+  --script FILE           JavaScript run in every page when it has loaded, before the capture; an
+                          error goes to the report's warning field and the page is still
+                          captured, for example --script open-details.js
+  --wait-for SELECTOR     capture only once the selector matches (then 200 ms more to draw);
+                          a row where it never does within --timeout is "Error: ... never
+                          appeared", for example --wait-for '#chart canvas'
+
   --dry-run               print the rows as TSV (number, ID, URL, status) and capture nothing
   --quiet                 no progress line
   --help, --version

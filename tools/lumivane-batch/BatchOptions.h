@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "settings/SettingsPanel.h"
 #include "urllist/UrlListFormat.h"
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumivane::batch {
@@ -49,13 +51,16 @@ struct BatchOptions {
     std::optional<std::string> pageImages;
     std::optional<int> jobs;
     int perHost = 4; ///< pages of one host at a time; 0 for no limit
-    int timeoutMs = 30000;
+    std::optional<int> timeoutMs;
     int delayMs = 0;
     int retries = 0; ///< further attempts of a row that failed for a passing reason
     int memoryLimitMiB = 1024; ///< renderer resident memory per page; 0 for no limit
     std::optional<std::string> report;
     std::optional<std::string> gallery;
     Shard shard;
+    /// The capture options (see CaptureOptions) as given, checked, in order;
+    /// a flag's value is "1".
+    std::vector<std::pair<std::string, std::string>> capture;
     bool dryRun = false;
     bool quiet = false;
     bool help = false;
@@ -63,7 +68,7 @@ struct BatchOptions {
 };
 
 inline constexpr int maxJobs = 64;
-inline constexpr int maxTimeoutSeconds = 86400;
+inline constexpr int maxTimeoutSeconds = maxRowTimeoutSeconds;
 inline constexpr int maxDelayMs = 600000;
 inline constexpr int maxRetries = 10;
 inline constexpr int maxMemoryLimitMiB = 1024 * 1024;

@@ -1,6 +1,7 @@
 #include "tools/lumivane-batch/BatchPage.h"
 
 #include "platform/Error.h"
+#include "snapshot/PageInjection.h"
 #include "snapshot/RendererHealth.h"
 #include "snapshot/SnapshotHost.h"
 #include "snapshot/WebEngineBrowser.h"
@@ -10,6 +11,13 @@
 #include "tools/lumivane-batch/SignalWatcher.h"
 #include "urllist/UrlRow.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace lumivane::batch {
@@ -23,17 +31,29 @@ std::string secondsText(int ms)
     return text;
 }
 
+// A selector as a script's string literal.
+std::string jsonString(const std::string& text)
+{
+    const QByteArray array
+        = QJsonDocument(QJsonArray {QString::fromStdString(text)}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2).toStdString();
+}
+
 } // namespace
 
-BatchPage::BatchPage(const BatchSettings& settings, Limits limits, EndHandler ended)
+BatchPage::BatchPage(
+    const BatchSettings& settings, Limits limits, CaptureProfile& capture, EndHandler ended)
     : m_settings(settings)
     , m_limits(limits)
+    , m_capture(capture)
     , m_ended(std::move(ended))
 {
     m_timeout.setSingleShot(true);
     m_delay.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, &BatchPage::timedOut);
     connect(&m_delay, &QTimer::timeout, this, &BatchPage::capture);
+    m_selectorPoll.setInterval(selectorPollMs);
+    connect(&m_selectorPoll, &QTimer::timeout, this, &BatchPage::waitForSelector);
     makeBrowser();
 }
 
@@ -41,7 +61,7 @@ BatchPage::~BatchPage() = default;
 
 void BatchPage::makeBrowser()
 {
-    m_host = std::make_unique<SnapshotHost>();
+    m_host = std::make_unique<SnapshotHost>(nullptr, &m_capture);
     m_host->setBrowserSize(m_settings.browserWidth, m_settings.browserHeight);
     WebEngineBrowser& browser = m_host->browser();
     browser.setListener(this);
@@ -68,6 +88,7 @@ void BatchPage::load(const PlannedRow& row)
     m_ending = false;
     m_timedOut = false;
     m_captureMillis.reset();
+    m_warning.clear();
     m_readyMillis.reset();
     m_writeMillis.reset();
     m_thumbnail.reset();
@@ -110,10 +131,54 @@ void BatchPage::pageCompleted()
         return;
     }
     m_readyMillis = m_clock.elapsed();
-    if (m_limits.delayMs > 0)
+    if (m_settings.captureFiles.script.empty()) {
+        awaitCapture();
+        return;
+    }
+    // The user's script ran at load; what went wrong with it goes to the report.
+    m_host->view()->page()->runJavaScript(scriptWarningCall(), QWebEngineScript::MainWorld,
+        [this, rowCount = m_rowCount](const QVariant& warning) {
+            if (rowCount != m_rowCount || !m_loading || m_ending)
+                return;
+            m_warning = warning.toString().toStdString();
+            awaitCapture();
+        });
+}
+
+void BatchPage::awaitCapture()
+{
+    if (m_delay.isActive() || m_waitingForSelector)
+        return;
+    if (!m_settings.capture.waitFor.empty()) {
+        m_waitingForSelector = true;
+        waitForSelector();
+        m_selectorPoll.start();
+    } else if (m_limits.delayMs > 0) {
         m_delay.start(m_limits.delayMs);
-    else
+    } else {
         capture();
+    }
+}
+
+void BatchPage::waitForSelector()
+{
+    if (!m_loading || m_ending || !m_waitingForSelector)
+        return;
+    // The page's own scripts cannot answer in its place from their world.
+    const QString query = QStringLiteral("!!document.querySelector(%1)")
+                              .arg(QString::fromStdString(jsonString(m_settings.capture.waitFor)));
+    m_host->view()->page()->runJavaScript(query, QWebEngineScript::ApplicationWorld,
+        [this, rowCount = m_rowCount](
+            const QVariant& found) { selectorAnswered(rowCount, found.toBool()); });
+}
+
+void BatchPage::selectorAnswered(std::uint64_t rowCount, bool found)
+{
+    if (rowCount != m_rowCount || !found || !m_waitingForSelector || m_ending)
+        return;
+    m_waitingForSelector = false;
+    m_selectorPoll.stop();
+    m_delay.start(std::max(m_limits.delayMs, afterSelectorMs));
 }
 
 // A signal to the whole process group ends the renderers too, often with a
@@ -154,6 +219,13 @@ void BatchPage::timedOut()
 {
     if (!m_loading || m_ending)
         return;
+    if (m_waitingForSelector) {
+        end(status::error,
+            "the element \"" + m_settings.capture.waitFor + "\" never appeared within "
+                + secondsText(m_limits.timeoutMs) + " s",
+            false);
+        return;
+    }
     const bool stillLoading = m_host->browser().Busy();
     m_timedOut = true;
     end(status::error,
@@ -176,6 +248,7 @@ PageFacts BatchPage::pageFacts() const
     facts.finalUrl = browser.finalUrl();
     facts.title = browser.title();
     facts.captureMillis = m_captureMillis;
+    facts.warning = m_warning;
     if (const auto loaded = browser.loadFinishedMillis())
         facts.loadMillis = *loaded;
     if (facts.loadMillis && m_captureMillis)
@@ -204,6 +277,8 @@ void BatchPage::end(const std::string& status, const std::string& error, bool re
     m_ending = true;
     m_timeout.stop();
     m_delay.stop();
+    m_selectorPoll.stop();
+    m_waitingForSelector = false;
     PageOutcome outcome {status, error, m_clock.elapsed(), pageFacts()};
     outcome.transient = status == status::error
         && (m_timedOut || transientFailure(outcome.page.httpStatus, error));

@@ -11,10 +11,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace lumivane {
+class CaptureProfile;
 class SnapshotHost;
-}
+} // namespace lumivane
 
 namespace lumivane::batch {
 
@@ -33,6 +35,10 @@ class BatchPage : public QObject, private WebBrowserListener {
 public:
     using EndHandler = std::function<void(PageOutcome)>;
 
+    /// How often a page is asked whether the --wait-for selector matches.
+    static constexpr int selectorPollMs = 100;
+    /// What a page gets to draw what came with the selector before its capture.
+    static constexpr int afterSelectorMs = 200;
     /// How recent readiness must be to stand for the renderer's answer.
     static constexpr int answeredWithinMs = 1000;
 
@@ -42,7 +48,9 @@ public:
         std::int64_t memoryBytes = 0; ///< renderer resident memory; 0 for none
     };
 
-    BatchPage(const BatchSettings& settings, Limits limits, EndHandler ended);
+    /// `capture` is the profile of the run's pages and outlives them.
+    BatchPage(
+        const BatchSettings& settings, Limits limits, CaptureProfile& capture, EndHandler ended);
     ~BatchPage() override;
 
     void load(const PlannedRow& row);
@@ -57,6 +65,11 @@ private:
     void rendererEnded();
     /// Stops the page and ends its row "Pending".
     void stopInterrupted();
+    /// Captures after the --wait-for selector matched and the delay passed.
+    void awaitCapture();
+    /// Captures once the row's --wait-for selector matches (at once without one).
+    void waitForSelector();
+    void selectorAnswered(std::uint64_t rowCount, bool found);
     void capture();
     void timedOut();
     /// Ends the row "Error" with the reason, or "Pending" once the run is interrupted.
@@ -67,10 +80,13 @@ private:
 
     const BatchSettings& m_settings;
     Limits m_limits;
+    CaptureProfile& m_capture;
     EndHandler m_ended;
     std::unique_ptr<SnapshotHost> m_host;
     QTimer m_timeout;
     QTimer m_delay;
+    QTimer m_selectorPoll;
+    bool m_waitingForSelector = false;
     QElapsedTimer m_clock;
     PlannedRow m_row;
     bool m_loading = false;
@@ -79,6 +95,7 @@ private:
     int m_timeLimitMs = 0;
     bool m_timedOut = false;
     std::optional<long long> m_captureMillis;
+    std::string m_warning;
     std::optional<long long> m_readyMillis; ///< the renderer said the page was ready
     std::optional<long long> m_writeMillis;
     std::optional<ThumbnailPrint> m_thumbnail;

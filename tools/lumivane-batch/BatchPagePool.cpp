@@ -2,10 +2,11 @@
 
 namespace lumivane::batch {
 
-BatchPagePool::BatchPagePool(
-    std::optional<int> fixedJobs, const BatchSettings& settings, BatchPage::Limits limits)
+BatchPagePool::BatchPagePool(std::optional<int> fixedJobs, const BatchSettings& settings,
+    BatchPage::Limits limits, CaptureProfile& capture)
     : m_settings(settings)
     , m_limits(limits)
+    , m_capture(capture)
 {
     m_maker.setSingleShot(true);
     m_maker.setInterval(0);
@@ -87,7 +88,7 @@ void BatchPagePool::makeNextPage()
 
 std::unique_ptr<BatchPage> BatchPagePool::makePage(int index)
 {
-    return std::make_unique<BatchPage>(m_settings, m_limits,
+    return std::make_unique<BatchPage>(m_settings, m_limits, m_capture,
         [this, index](PageOutcome outcome) { pageEnded(index, std::move(outcome)); });
 }
 

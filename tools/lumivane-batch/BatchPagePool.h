@@ -10,6 +10,10 @@
 #include <optional>
 #include <vector>
 
+namespace lumivane {
+class CaptureProfile;
+}
+
 namespace lumivane::batch {
 
 struct BatchSettings;
@@ -25,8 +29,9 @@ public:
     static constexpr int governMs = 500;
 
     /// `fixedJobs` empty: the governor decides, from the machine as this process may use it.
-    BatchPagePool(
-        std::optional<int> fixedJobs, const BatchSettings& settings, BatchPage::Limits limits);
+    /// `capture` sets up the pages' browsers and outlives them.
+    BatchPagePool(std::optional<int> fixedJobs, const BatchSettings& settings,
+        BatchPage::Limits limits, CaptureProfile& capture);
     ~BatchPagePool() override;
 
     /// Where the pages' outcomes go; set before the first load.
@@ -46,6 +51,7 @@ private:
 
     const BatchSettings& m_settings;
     BatchPage::Limits m_limits;
+    CaptureProfile& m_capture;
     std::vector<std::unique_ptr<BatchPage>> m_pages;
     int m_active = 0;
     std::optional<MachineMeter> m_meter;

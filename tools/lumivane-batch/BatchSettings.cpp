@@ -3,7 +3,9 @@
 #include "platform/IniFile.h"
 #include "settings/SettingsPanel.h"
 
+#include <chrono>
 #include <filesystem>
+#include <set>
 
 namespace lumivane::batch {
 
@@ -79,6 +81,36 @@ void checkPageImageFolder(const BatchSettings& settings)
           "thumbnail; give the page images a folder of their own");
 }
 
+CaptureOptions captureOf(const BatchOptions& options, const IniFile& config)
+{
+    CaptureOptions capture = readCaptureSection(config);
+    std::set<std::string> given;
+    for (const auto& [option, value] : options.capture) {
+        const CaptureOptionSpec& spec = *findCaptureOption(option);
+        if (spec.repeatable && given.insert(option).second) {
+            if (option == "--header")
+                capture.headers.clear();
+            else
+                capture.hide.clear();
+        }
+        setCaptureOption(capture, spec, value, option);
+    }
+    return capture;
+}
+
+void resolveCapture(const BatchOptions& options, const IniFile& config, BatchSettings& settings)
+{
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    try {
+        settings.capture = captureOf(options, config);
+        settings.captureFiles = readCaptureFiles(settings.capture, now);
+    } catch (const CaptureOptionError& error) {
+        throw UsageError(error.what());
+    }
+}
+
 } // namespace
 
 BatchSettings resolveSettings(const BatchOptions& options, const IniFile& config)
@@ -100,6 +132,7 @@ BatchSettings resolveSettings(const BatchOptions& options, const IniFile& config
     settings.linkType = panel.linkType();
     settings.ext = panel.ext();
     settings.quality = options.quality;
+    settings.timeoutMs = options.timeoutMs.value_or(panel.rowTimeoutSeconds() * 1000);
     settings.pageImages = options.pageImages.value_or("");
 
     if (settings.folder.empty())
@@ -110,6 +143,7 @@ BatchSettings resolveSettings(const BatchOptions& options, const IniFile& config
     checkSize(
         "thumbnail size", settings.thumbWidth, settings.thumbHeight, options.thumb.has_value());
     checkPageImageFolder(settings);
+    resolveCapture(options, config, settings);
     return settings;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "snapshot/CaptureFiles.h"
+#include "snapshot/CaptureOptions.h"
 #include "tools/lumivane-batch/BatchOptions.h"
 
 #include <string>
@@ -26,7 +28,10 @@ struct BatchSettings {
     int linkType = 0;
     std::string ext;
     int quality = 90; ///< for jpg and webp
+    int timeoutMs = 0; ///< per page, from navigation to capture
     std::string pageImages; ///< empty: no page images
+    CaptureOptions capture;
+    CaptureFiles captureFiles;
     /// Notes for the user, such as a thumbnail height the aspect formula replaced.
     std::vector<std::string> notes;
 };
@@ -35,7 +40,10 @@ struct BatchSettings {
 /// given applied on top in the same order. Raises UsageError for an empty
 /// folder, a missing thumbnail height with the aspect lock off, and sizes of
 /// 0 or above maxSide, wherever they came from, and page images that would
-/// replace BMP thumbnails of the same name.
+/// replace BMP thumbnails of the same name. Capture options come from
+/// config.ini's [Capture] section with the options given on top (a repeatable
+/// one given replaces the section's list); their files are read here, and a
+/// bad value or an unreadable file is a UsageError as well.
 BatchSettings resolveSettings(const BatchOptions& options, const IniFile& config);
 
 } // namespace lumivane::batch

@@ -13,16 +13,6 @@ namespace lumivane::batch {
 
 namespace {
 
-void appendChromiumFlag(const std::string& flag)
-{
-    const char* current = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    std::string flags = current ? current : "";
-    if (flags.find(flag) != std::string::npos)
-        return;
-    flags = flags.empty() ? flag : flags + " " + flag;
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
-}
-
 // The engine's start-up report, the offscreen platform's notes and the pages'
 // console output would bury the progress; LUMIVANE_BATCH_VERBOSE shows them.
 void criticalOnly(QtMsgType type, const QMessageLogContext&, const QString& message)
@@ -33,16 +23,16 @@ void criticalOnly(QtMsgType type, const QMessageLogContext&, const QString& mess
 
 } // namespace
 
-HeadlessEnvironment::HeadlessEnvironment()
+HeadlessEnvironment::HeadlessEnvironment(std::vector<ChromiumFlag> flags)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    prepareWebEngineEnvironment();
-    appendChromiumFlag("--disable-gpu");
+    flags.push_back({"--disable-gpu", ""});
     // Chromium's own log lines would break the progress line as well.
     if (!std::getenv("LUMIVANE_BATCH_VERBOSE")) {
         qInstallMessageHandler(criticalOnly);
-        appendChromiumFlag("--log-level=3");
+        flags.push_back({"--log-level", "3"});
     }
+    prepareWebEngineEnvironment(flags);
     if (std::getenv("XDG_RUNTIME_DIR"))
         return;
     std::string pattern

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/ChromiumFlags.h"
+
 #include <string>
+#include <vector>
 
 namespace lumivane::batch {
 
@@ -8,10 +11,11 @@ namespace lumivane::batch {
 /// application object exists: the offscreen platform unless the user chose
 /// one, no GPU, the engine's own needs (sandbox as root, paint holding), and a
 /// private runtime folder when XDG_RUNTIME_DIR is unset; Qt's own messages
-/// only when they are critical. Removes the runtime folder when it goes.
+/// only when they are critical. `flags` are the run's own engine switches.
+/// Removes the runtime folder when it goes.
 class HeadlessEnvironment {
 public:
-    HeadlessEnvironment();
+    explicit HeadlessEnvironment(std::vector<ChromiumFlag> flags);
     ~HeadlessEnvironment();
     HeadlessEnvironment(const HeadlessEnvironment&) = delete;
     HeadlessEnvironment& operator=(const HeadlessEnvironment&) = delete;

@@ -26,6 +26,8 @@ struct PageFacts {
     std::string settledBy;
     /// Of the thumbnail written.
     std::optional<ThumbnailPrint> thumbnail;
+    /// What went wrong that did not stop the capture (the user's script failed).
+    std::string warning;
 };
 
 } // namespace lumivane::batch

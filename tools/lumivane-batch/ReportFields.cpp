@@ -48,6 +48,7 @@ std::vector<ReportField> reportFields(const RowResult& result, const ReportScope
         {"blank", FieldKind::flag, print ? (print->blank ? "true" : "false") : std::string()},
         {"list", FieldKind::text, scope.list},
         {"shard", FieldKind::text, scope.shard},
+        {"warning", FieldKind::text, page.warning},
     };
 }
 
@@ -75,6 +76,7 @@ RowResult rowFromFields(const std::map<std::string, std::string>& fields, Report
     page.settleMillis = numberOf<long long>(field("settle_millis"));
     page.writeMillis = numberOf<long long>(field("write_millis"));
     page.settledBy = field("settled_by");
+    page.warning = field("warning");
     if (const auto hash = parseHash(field("thumb_hash")))
         page.thumbnail = ThumbnailPrint {*hash, field("blank") == "true"};
     scope.list = field("list");

@@ -4,10 +4,10 @@
 #include "platform/ProgramFolder.h"
 #include "snapshot/Bitmap32.h"
 #include "snapshot/SaveSnapshot.h"
+#include "snapshot/ThumbnailWriter.h"
 #include "snapshot/WebBrowser.h"
 #include "tools/lumivane-batch/BatchSettings.h"
 #include "tools/lumivane-batch/RowPlanner.h"
-#include "tools/lumivane-batch/ThumbnailFormats.h"
 
 namespace lumivane::batch {
 
@@ -23,7 +23,7 @@ ThumbnailPrint writeRowOutput(
     output.writeThumbnail
         = [quality = settings.quality, &print](const std::string& file, const Bitmap32& thumbnail) {
               print = thumbnailPrint(thumbnail);
-              writeBatchThumbnail(file, thumbnail, quality);
+              writeThumbnail(file, thumbnail, quality);
           };
     if (!settings.pageImages.empty())
         output.pageImageFile = joinPath(settings.pageImages, row.row.id + ".bmp");

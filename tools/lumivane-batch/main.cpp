@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "settings/SettingsLocation.h"
+#include "snapshot/CaptureProfile.h"
 #include "tools/lumivane-batch/BatchFiles.h"
 #include "tools/lumivane-batch/BatchOptions.h"
 #include "tools/lumivane-batch/BatchPagePool.h"
@@ -37,7 +38,7 @@ struct Run {
 
 int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName)
 {
-    HeadlessEnvironment environment;
+    HeadlessEnvironment environment(captureSwitches(run.settings.capture));
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};
     LumivaneApplication app(qtArgc, qtArgv);
@@ -52,12 +53,14 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
     for (const std::string& note : run.settings.notes)
         progress.note("lumivane-batch: note: " + note);
 
+    // The pages' browsers hold it until the late deletes below.
+    CaptureProfile capture(run.settings.capture, run.settings.captureFiles, nullptr);
     int exitCode = exitAllDone;
     {
         SignalWatcher watcher;
-        const BatchPage::Limits limits {run.options.timeoutMs, run.options.delayMs,
+        const BatchPage::Limits limits {run.settings.timeoutMs, run.options.delayMs,
             static_cast<std::int64_t>(run.options.memoryLimitMiB) * 1024 * 1024};
-        BatchPagePool pages(run.options.jobs, run.settings, limits);
+        BatchPagePool pages(run.options.jobs, run.settings, limits, capture);
         BatchScheduler scheduler(source, planner, pages, report, progress,
             [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
         scheduler.setPerHost(run.options.perHost);

@@ -1,9 +1,11 @@
 #include "brand/ContainerFiles.h"
+#include "platform/PrivateFile.h"
+#include "platform/ReplacingFile.h"
 #include "tools/lumivane-brand/Subcommands.h"
 #include "tools/lumivane-brand/ToolFiles.h"
 
 #include <iostream>
-#include <memory>
+#include <optional>
 
 namespace lumivane::brandtool {
 
@@ -24,19 +26,24 @@ int runDecrypt(const Arguments& arguments)
 {
     const std::string& dat = arguments.operands[0];
     const std::string& out = arguments.operands[1];
-    const auto plain = out == "-" ? std::make_unique<TemporaryFile>()
-                                  : std::make_unique<TemporaryFile>(out + ".part");
-    const DecryptResult result = decryptFile(dat, plain->path());
+    std::optional<PrivateFile> scratch;
+    std::optional<ReplacingFile> replacement;
+    if (out == "-")
+        scratch.emplace("lumivane-brand");
+    else
+        replacement.emplace(out, ReplaceRules {0666, Durability::file, {}});
+    const std::string plain = scratch ? scratch->path() : replacement->temporaryName();
+    const DecryptResult result = decryptFile(dat, plain);
     const bool passed = result == DecryptResult::Success;
     if (!passed) {
         std::cerr << "lumivane-brand decrypt: " << dat << ": " << describeDecryptResult(result)
                   << (arguments.has("--force") ? "" : "; nothing written (see --force)") << "\n";
     }
     if (passed || arguments.has("--force")) {
-        if (out == "-") {
-            copyFileTo(plain->path(), std::cout);
+        if (scratch) {
+            copyFileTo(plain, std::cout);
         } else {
-            plain->moveTo(out);
+            replacement->commit();
         }
     }
     return passed ? exitSuccess : exitFailure;

@@ -1,4 +1,5 @@
 #include "brand/ContainerFiles.h"
+#include "platform/PrivateFile.h"
 #include "tools/lumivane-brand/Subcommands.h"
 #include "tools/lumivane-brand/ToolFiles.h"
 
@@ -28,7 +29,7 @@ int runEncrypt(const Arguments& arguments)
         replaceWithEncryptedFile(plain, dat);
         return exitSuccess;
     }
-    const TemporaryFile input;
+    const PrivateFile input("lumivane-brand");
     copyToFile(std::cin, input.path());
     replaceWithEncryptedFile(input.path(), dat);
     return exitSuccess;

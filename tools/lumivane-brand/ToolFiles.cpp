@@ -1,13 +1,9 @@
 #include "tools/lumivane-brand/ToolFiles.h"
 
 #include "platform/Error.h"
+#include "platform/PrivateFile.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <system_error>
 
 namespace lumivane::brandtool {
 
@@ -33,41 +29,6 @@ void copyStream(std::istream& in, std::ostream& out, const std::string& name)
 
 } // namespace
 
-TemporaryFile::TemporaryFile()
-{
-    std::string pattern
-        = (std::filesystem::temp_directory_path() / "lumivane-brand-XXXXXX").string();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        throw Error("Cannot create a temporary file in " + pattern);
-    }
-    close(fd);
-    m_path = pattern;
-}
-
-TemporaryFile::TemporaryFile(std::string path)
-    : m_path(std::move(path))
-{
-}
-
-TemporaryFile::~TemporaryFile()
-{
-    if (m_owned) {
-        std::error_code ignored;
-        std::filesystem::remove(m_path, ignored);
-    }
-}
-
-void TemporaryFile::moveTo(const std::string& target)
-{
-    std::error_code error;
-    std::filesystem::rename(m_path, target, error);
-    if (error) {
-        throw Error("Cannot create file \"" + target + "\". " + error.message());
-    }
-    m_owned = false;
-}
-
 void copyFileTo(const std::string& path, std::ostream& out)
 {
     std::ifstream in(path, std::ios::binary);
@@ -91,7 +52,7 @@ ProfileLines readProfileOperand(const std::string& file, bool plain)
     if (plain) {
         return {loadPlaintextLines(file), DecryptResult::Success};
     }
-    const TemporaryFile plaintext;
+    const PrivateFile plaintext("lumivane-brand");
     return readProfileLines(file, plaintext.path());
 }
 

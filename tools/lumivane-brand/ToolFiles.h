@@ -7,26 +7,6 @@
 
 namespace lumivane::brandtool {
 
-/// A file removed when it goes out of scope (unless kept), so no half-made output is left.
-class TemporaryFile {
-public:
-    /// A fresh, empty file in the system's temporary folder.
-    TemporaryFile();
-    /// The given path, which need not exist yet.
-    explicit TemporaryFile(std::string path);
-    ~TemporaryFile();
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const std::string& path() const { return m_path; }
-    /// Renames the file to target; it is then no longer removed.
-    void moveTo(const std::string& target);
-
-private:
-    std::string m_path;
-    bool m_owned = true;
-};
-
 /// Copies the whole file to out. Raises lumivane::Error when reading or writing fails.
 void copyFileTo(const std::string& path, std::ostream& out);
 /// Copies everything from in to a new file. Raises lumivane::Error when that fails.

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/ChromiumFlags.h"
+#include "platform/Error.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lumivane {
+
+class IniFile;
+
+/// A capture option with a value the capture cannot use; what() names the
+/// option and what it accepts.
+class CaptureOptionError : public Error {
+public:
+    using Error::Error;
+};
+
+enum class ColorScheme { page, light, dark };
+
+/// How pages are loaded and changed for a capture, beyond size and format:
+/// what is sent, which network path, and what is put into every page. The
+/// same for the batch program and the desktop's snapshot browser, from
+/// config.ini's [Capture] section and, in the batch program, its options.
+struct CaptureOptions {
+    std::string userAgent; ///< empty: the engine's own
+    std::vector<std::pair<std::string, std::string>> headers; ///< to the row's own origin only
+    std::string cookiesFile; ///< Netscape cookies.txt
+    std::string proxy; ///< scheme://host:port
+    bool insecure = false; ///< accept certificate errors
+    ColorScheme colorScheme = ColorScheme::page;
+    std::vector<std::string> hide; ///< CSS selectors hidden in every page
+    bool hideConsent = false; ///< hide the consent overlays of the shipped list
+    std::string styleFile; ///< CSS added to every page
+    std::string scriptFile; ///< run in every page when it has loaded
+    std::string waitFor; ///< a selector that must match before the page is captured
+};
+
+/// One option as it can be given: its command-line name, its config.ini key
+/// in [Capture], and whether it takes a value and may be repeated.
+struct CaptureOptionSpec {
+    std::string option; ///< "--user-agent"
+    std::string iniKey; ///< "UserAgent"; a repeatable one is read as Key1, Key2, ...
+    bool takesValue = true;
+    bool repeatable = false;
+};
+
+const std::vector<CaptureOptionSpec>& captureOptionSpecs();
+
+/// The spec of a command-line name, or nullptr.
+const CaptureOptionSpec* findCaptureOption(const std::string& option);
+
+/// Checks `value` and sets it (a repeatable option adds it). `where` names the
+/// source in messages: the option itself, or the config.ini key.
+void setCaptureOption(CaptureOptions& options, const CaptureOptionSpec& spec,
+    const std::string& value, const std::string& where);
+
+/// The [Capture] section of config.ini; raises CaptureOptionError naming the
+/// key of a bad value.
+CaptureOptions readCaptureSection(const IniFile& config);
+
+/// What the desktop's snapshot browser applies: not the options that need a
+/// process-wide engine switch (a proxy, a colour scheme), which would change
+/// its visible browser too, nor the wait for a selector, which its runner
+/// does not do.
+CaptureOptions desktopCaptureOptions(CaptureOptions options);
+
+/// The engine switches the options need process-wide (a proxy, a colour
+/// scheme); they win over the user's own for the same setting.
+std::vector<ChromiumFlag> captureSwitches(const CaptureOptions& options);
+
+} // namespace lumivane

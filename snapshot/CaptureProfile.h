@@ -1,0 +1,39 @@
+#pragma once
+
+#include "snapshot/CaptureFiles.h"
+#include "snapshot/CaptureOptions.h"
+
+#include <QList>
+#include <QObject>
+#include <QWebEngineScript>
+
+class QWebEnginePage;
+class QWebEngineProfile;
+
+namespace lumivane {
+
+/// What the capture options make of the profiles and pages of unattended
+/// captures: the user agent, the cookies of a cookies file and the scripts
+/// that change every page on each profile; the headers for the row's origin
+/// and the answer to certificate errors on each page.
+class CaptureProfile : public QObject {
+    Q_OBJECT
+public:
+    CaptureProfile(const CaptureOptions& options, const CaptureFiles& files, QObject* parent);
+    ~CaptureProfile() override;
+
+    /// Sets up a new profile before any of its pages loads: the cookie store
+    /// takes the cookies in the order given, before the page's first request.
+    void prepareProfile(QWebEngineProfile& profile) const;
+    /// Gives the profile's cookie store the cookies file's cookies again.
+    void setCookies(QWebEngineProfile& profile) const;
+    /// Sets up a new page before it loads anything.
+    void preparePage(QWebEnginePage& page) const;
+
+private:
+    CaptureOptions m_options;
+    std::vector<FileCookie> m_cookies;
+    QList<QWebEngineScript> m_scripts;
+};
+
+} // namespace lumivane
