@@ -1,6 +1,6 @@
 # Warnings are errors on our own code only, never on third-party headers.
 function(lumivane_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wshadow)
     # GCC 12 reports -Wrestrict inside libstdc++'s string concatenation at -O3
     # (GCC bug 105329), for code that is correct.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
@@ -15,8 +15,7 @@ function(lumivane_core_library target)
     set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     lumivane_warnings(${target})
     # Cheap on the core, which holds plain C++ only. GCC's -Wconversion leaves signedness
-    # alone in C++; clang's would not, so clang gets -Wshadow only.
-    target_compile_options(${target} PRIVATE -Wshadow)
+    # alone in C++; clang's would not, so only GCC gets it.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${target} PRIVATE -Wconversion)
     endif()

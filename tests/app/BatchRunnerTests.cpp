@@ -99,17 +99,17 @@ TEST_F(BatchRunnerTest, SkipLooksOnlyForTheFileOfTheChosenFormat)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.existing);
         TempDir out;
-        RunnerRig rig;
-        rig.settings.folderText = out.path().string();
-        rig.settings.extText = "gif";
-        rig.settings.skipTicked = c.skip;
+        RunnerRig caseRig;
+        caseRig.settings.folderText = out.path().string();
+        caseRig.settings.extText = "gif";
+        caseRig.settings.skipTicked = c.skip;
         writeFile(out.file(c.existing), "old");
-        rig.addRows({{"x1", true}});
-        rig.runner.Start();
+        caseRig.addRows({{"x1", true}});
+        caseRig.runner.Start();
         const bool loaded = std::string(c.expected) == status::pending;
-        EXPECT_EQ(rig.statusOf(0), c.expected);
-        EXPECT_EQ(rig.browser.navigations.size(), loaded ? 1u : 0u);
-        EXPECT_EQ(rig.timer.on, loaded);
+        EXPECT_EQ(caseRig.statusOf(0), c.expected);
+        EXPECT_EQ(caseRig.browser.navigations.size(), loaded ? 1u : 0u);
+        EXPECT_EQ(caseRig.timer.on, loaded);
     }
 }
 
@@ -266,35 +266,35 @@ TEST_F(BatchRunnerTest, EditsDuringARunFollowTheRows)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RunnerRig rig;
-        rig.settings.folderText = folder.path().string();
-        rig.addRows({{"m", false}, {"z", true}, {"a", true}});
-        rig.list.setStatus(0, status::success);
-        rig.runner.Start();
-        rig.runner.BeforeNavigate2();
-        c.edit(rig.list);
+        RunnerRig caseRig;
+        caseRig.settings.folderText = folder.path().string();
+        caseRig.addRows({{"m", false}, {"z", true}, {"a", true}});
+        caseRig.list.setStatus(0, status::success);
+        caseRig.runner.Start();
+        caseRig.runner.BeforeNavigate2();
+        c.edit(caseRig.list);
         // Late events of the page mark the row where it is now, if it is still there.
-        rig.runner.BeforeNavigate2();
-        rig.browser.complete();
-        rig.runner.Tick();
+        caseRig.runner.BeforeNavigate2();
+        caseRig.browser.complete();
+        caseRig.runner.Tick();
 
         std::vector<std::string> files;
         for (const auto& id : c.captures)
-            files.push_back(rig.fileOf(id));
-        EXPECT_EQ(rig.captures, files);
+            files.push_back(caseRig.fileOf(id));
+        EXPECT_EQ(caseRig.captures, files);
         EXPECT_EQ(std::vector<std::string>(
-                      rig.browser.navigations.begin() + 1, rig.browser.navigations.end()),
+                      caseRig.browser.navigations.begin() + 1, caseRig.browser.navigations.end()),
             c.next);
-        EXPECT_EQ(rig.messages.texts, c.messages);
-        EXPECT_EQ(rig.timer.on, !c.next.empty());
-        for (std::size_t i = 0; i < rig.list.count(); ++i) {
-            const auto& row = rig.list.row(i);
+        EXPECT_EQ(caseRig.messages.texts, c.messages);
+        EXPECT_EQ(caseRig.timer.on, !c.next.empty());
+        for (std::size_t i = 0; i < caseRig.list.count(); ++i) {
+            const auto& row = caseRig.list.row(i);
             const bool captured = row.id == "m" || (row.id == "z" && !c.captures.empty());
             EXPECT_EQ(row.status, captured ? status::success : status::pending) << row.id;
         }
-        rig.runner.Stop();
-        for (std::size_t i = 0; i < rig.list.count(); ++i)
-            EXPECT_NE(rig.statusOf(i), status::downloading);
+        caseRig.runner.Stop();
+        for (std::size_t i = 0; i < caseRig.list.count(); ++i)
+            EXPECT_NE(caseRig.statusOf(i), status::downloading);
     }
 }
 
@@ -391,45 +391,46 @@ TEST_F(BatchRunnerTest, AnAddressTheBrowserRefusesIsAnErrorOfItsRowAndTheRunGoes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RunnerRig rig;
-        rig.settings.folderText = folder.path().string();
+        RunnerRig caseRig;
+        caseRig.settings.folderText = folder.path().string();
         for (const auto& url : c.urls) {
-            rig.list.append(
-                UrlRow {"", "r" + std::to_string(rig.list.count()), url, status::pending, false});
-            rig.list.setSelected(rig.list.count() - 1, true);
+            caseRig.list.append(UrlRow {
+                "", "r" + std::to_string(caseRig.list.count()), url, status::pending, false});
+            caseRig.list.setSelected(caseRig.list.count() - 1, true);
         }
         const auto refused = static_cast<std::size_t>(
             std::find(c.urls.begin(), c.urls.end(), "") - c.urls.begin());
-        rig.runner.Start();
-        for (int tick = 0; tick < 3 && rig.runner.currentRow() != static_cast<int>(refused); ++tick)
-            rig.completeAndTick();
+        caseRig.runner.Start();
+        for (int tick = 0; tick < 3 && caseRig.runner.currentRow() != static_cast<int>(refused);
+             ++tick)
+            caseRig.completeAndTick();
 
-        EXPECT_EQ(rig.statusOf(refused), status::error);
-        EXPECT_EQ(rig.list.row(refused).reason, "Cannot navigate to \"\"");
-        EXPECT_EQ(rig.panels.errors, "Errors: 1");
-        EXPECT_TRUE(rig.timer.on);
+        EXPECT_EQ(caseRig.statusOf(refused), status::error);
+        EXPECT_EQ(caseRig.list.row(refused).reason, "Cannot navigate to \"\"");
+        EXPECT_EQ(caseRig.panels.errors, "Errors: 1");
+        EXPECT_TRUE(caseRig.timer.on);
         // The browser still holds the page before: its late events and a
         // complete state are not this row's.
-        rig.runner.BeforeNavigate2();
-        rig.runner.NavigateError();
-        rig.runner.Tick();
-        EXPECT_EQ(rig.statusOf(refused), status::error);
-        EXPECT_EQ(rig.panels.errors, "Errors: 1");
-        for (int tick = 0; tick < 3 && rig.timer.on; ++tick)
-            rig.completeAndTick();
-        EXPECT_FALSE(rig.timer.on);
+        caseRig.runner.BeforeNavigate2();
+        caseRig.runner.NavigateError();
+        caseRig.runner.Tick();
+        EXPECT_EQ(caseRig.statusOf(refused), status::error);
+        EXPECT_EQ(caseRig.panels.errors, "Errors: 1");
+        for (int tick = 0; tick < 3 && caseRig.timer.on; ++tick)
+            caseRig.completeAndTick();
+        EXPECT_FALSE(caseRig.timer.on);
 
         std::vector<std::string> files;
         for (std::size_t i = 0; i < c.urls.size(); ++i) {
-            EXPECT_EQ(rig.statusOf(i), i == refused ? status::error : status::success);
+            EXPECT_EQ(caseRig.statusOf(i), i == refused ? status::error : status::success);
             if (i != refused)
-                files.push_back(rig.fileOf(rig.list.row(i).id));
+                files.push_back(caseRig.fileOf(caseRig.list.row(i).id));
         }
-        EXPECT_EQ(rig.captures, files);
-        EXPECT_EQ(rig.browser.navigations.size(), 2u);
-        EXPECT_EQ(rig.panels.done, "Done: 3");
-        EXPECT_EQ(rig.panels.success, "Success: 2");
-        EXPECT_TRUE(rig.messages.texts.empty());
+        EXPECT_EQ(caseRig.captures, files);
+        EXPECT_EQ(caseRig.browser.navigations.size(), 2u);
+        EXPECT_EQ(caseRig.panels.done, "Done: 3");
+        EXPECT_EQ(caseRig.panels.success, "Success: 2");
+        EXPECT_TRUE(caseRig.messages.texts.empty());
     }
 }
 
@@ -442,10 +443,10 @@ TEST_F(BatchRunnerTest, AStartRefusedWhileATickLetsMessagesRunLeavesTheRunGoing)
         if (rig.captures.size() != 1 || pressed)
             return;
         pressed = true;
-        const auto folder = rig.settings.folderText;
+        const auto chosen = rig.settings.folderText;
         rig.settings.folderText = "/nonexistent/lumivane-out";
         rig.runner.Start();
-        rig.settings.folderText = folder;
+        rig.settings.folderText = chosen;
     };
     rig.completeAndTick();
     EXPECT_EQ(rig.messages.texts,

@@ -18,10 +18,10 @@ const std::string accessing = "There is a trouble accessing the news site. Conta
 
 class FakeWebClient : public WebClient {
 public:
-    std::string postForm(const std::string& url, const FormFields& fields) override
+    std::string postForm(const std::string& url, const FormFields& form) override
     {
         urls.push_back(url);
-        this->fields.push_back(fields);
+        fields.push_back(form);
         if (fail)
             throw Error("connection refused");
         return reply;

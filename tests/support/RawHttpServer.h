@@ -18,12 +18,11 @@ namespace lumivane::test {
 class RawHttpServer {
 public:
     struct Reply {
-        Reply(std::string bytes, bool closeAfter = true, bool waitForRelease = false,
-            std::string repeatForever = {})
-            : bytes(std::move(bytes))
-            , closeAfter(closeAfter)
-            , waitForRelease(waitForRelease)
-            , repeatForever(std::move(repeatForever))
+        Reply(std::string sent, bool close = true, bool hold = false, std::string repeated = {})
+            : bytes(std::move(sent))
+            , closeAfter(close)
+            , waitForRelease(hold)
+            , repeatForever(std::move(repeated))
         {
         }
 

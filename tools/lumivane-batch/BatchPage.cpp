@@ -282,12 +282,12 @@ void BatchPage::end(const std::string& status, const std::string& error, bool re
     PageOutcome outcome {status, error, m_clock.elapsed(), pageFacts()};
     outcome.transient = status == status::error
         && (m_timedOut || transientFailure(outcome.page.httpStatus, error));
-    const auto finish = [this](PageOutcome outcome, bool healthy) {
+    const auto finish = [this](PageOutcome result, bool healthy) {
         if (!healthy)
             replaceBrowser();
         m_loading = false;
         m_ending = false;
-        m_ended(std::move(outcome));
+        m_ended(std::move(result));
     };
     if (replace) {
         finish(std::move(outcome), false);

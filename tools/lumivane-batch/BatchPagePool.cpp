@@ -10,7 +10,7 @@ BatchPagePool::BatchPagePool(std::optional<int> fixedJobs, const BatchSettings& 
 {
     m_maker.setSingleShot(true);
     m_maker.setInterval(0);
-    QObject::connect(&m_maker, &QTimer::timeout, [this] { makeNextPage(); });
+    QObject::connect(&m_maker, &QTimer::timeout, &m_maker, [this] { makeNextPage(); });
     if (fixedJobs) {
         resize(*fixedJobs);
         return;
@@ -20,7 +20,7 @@ BatchPagePool::BatchPagePool(std::optional<int> fixedJobs, const BatchSettings& 
         JobGovernor::forMachine(m_meter->usableCores(), m_meter->sample().availableBytes));
     resize(m_governor->pages());
     m_timer.setInterval(governMs);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { govern(); });
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { govern(); });
     m_timer.start();
 }
 
