@@ -145,10 +145,38 @@ constexpr const char* probeSource = R"JS((function () {
     }
     return false;
   };
+  // Background images are not visible from scripts while they load: an image
+  // of the same address joins the engine's request for it and completes with
+  // it. The walk over the document costs more than the rest of the probe, so
+  // it is made only by the answer that would let the page settle.
+  var backgrounds = new Map();
+  var backgroundPending = function (element) {
+    var value = getComputedStyle(element).backgroundImage;
+    if (value === 'none' || value.indexOf('url(') < 0 || !inView(element)) return false;
+    var pending = false, match, urls = /url\("?([^")]*)"?\)/g;
+    while ((match = urls.exec(value))) {
+      var image = backgrounds.get(match[1]);
+      if (!image) {
+        image = new Image();
+        image.src = match[1];
+        backgrounds.set(match[1], image);
+      }
+      if (!image.complete) pending = true;
+    }
+    return pending;
+  };
+  var backgroundInView = function () {
+    var root = document.documentElement;
+    if (!root || backgroundPending(root)) return !!root;
+    var all = root.getElementsByTagName('*');
+    for (var i = 0; i < all.length; ++i)
+      if (backgroundPending(all[i])) return true;
+    return false;
+  };
   // The engine's PDF viewer draws in a process of its own that tells this
   // document nothing: it is given the settle cap.
   var pdfViewer = document.contentType === 'application/pdf';
-  var waitingFor = function () {
+  var waitingFor = function (settleMs) {
     if (inFlight > 0 || document.readyState !== 'complete' || quickRefresh()) return 'idle';
     if (pdfViewer) return 'frames';
     var i;
@@ -157,6 +185,7 @@ constexpr const char* probeSource = R"JS((function () {
     var frames = document.getElementsByTagName('iframe');
     for (i = 0; i < frames.length; ++i)
       if (!framesLoaded.has(frames[i]) && inView(frames[i])) return 'idle';
+    if (now() - lastBusy >= settleMs && backgroundInView()) return 'backgrounds';
     if (document.fonts && document.fonts.status === 'loading') return 'fonts';
     if (finiteAnimationInView()) return 'animation';
     if (timers.size > 0) return 'timers';
@@ -168,7 +197,7 @@ constexpr const char* probeSource = R"JS((function () {
   var marker = null;
   var unmark = function () { if (marker) { marker.remove(); marker = null; } };
   Object.defineProperty(window, '__lumivane', { value: {
-    probe: function (setFence) {
+    probe: function (setFence, settleMs) {
       if (setFence) {
         var token = ++fenceSet;
         raf.call(window, function () {
@@ -180,7 +209,7 @@ constexpr const char* probeSource = R"JS((function () {
           raf.call(window, function () { if (fenceRan < token) fenceRan = token; });
         });
       }
-      var t = now(), why = waitingFor();
+      var t = now(), why = waitingFor(settleMs || 0);
       if (why) active(why);
       var fenced = fenceSet > 0 && fenceRan === fenceSet;
       if (fenced) unmark();
@@ -204,10 +233,11 @@ QWebEngineScript pageProbeScript()
     return script;
 }
 
-QString pageProbeCall(bool setFence)
+QString pageProbeCall(bool setFence, int settleMs)
 {
-    return setFence ? QStringLiteral("window.__lumivane ? window.__lumivane.probe(true) : null")
-                    : QStringLiteral("window.__lumivane ? window.__lumivane.probe(false) : null");
+    return QStringLiteral("window.__lumivane ? window.__lumivane.probe(%1, %2) : null")
+        .arg(setFence ? QStringLiteral("true") : QStringLiteral("false"))
+        .arg(settleMs);
 }
 
 PageState pageStateOf(const QVariant& answer)

@@ -13,9 +13,9 @@ namespace lumivane {
 
 /// The page's side of the ready rule: a script put into every main-frame
 /// document when it is created, which tells what the page still waits for
-/// (fetch and XMLHttpRequest requests with their bodies; images and iframes
-/// in the viewport; fonts; finite CSS animations and transitions in the
-/// viewport; timers of up to a second and animation frames, with the timers
+/// (fetch and XMLHttpRequest requests with their bodies; images, background
+/// images and iframes in the viewport; fonts; finite CSS animations and
+/// transitions in the viewport; timers of up to a second and animation frames, with the timers
 /// and frames they set up, for a second from the first of a chain; a meta
 /// refresh of up to a second) and runs the fence of two animation frames,
 /// after which a frame is sure to come. Long-lived connections (WebSocket,
@@ -23,8 +23,10 @@ namespace lumivane {
 QWebEngineScript pageProbeScript();
 
 /// The script that asks for the page's state; with `setFence` it also starts
-/// the fence.
-QString pageProbeCall(bool setFence);
+/// the fence. `settleMs`: the quiet time after which the page would settle;
+/// only an answer at least that quiet looks for what is costly to find
+/// (background images still loading).
+QString pageProbeCall(bool setFence, int settleMs);
 
 /// The page's answer to a probe.
 struct PageState {
@@ -34,8 +36,8 @@ struct PageState {
     bool stoppedItself = false; ///< the page called window.stop()
     bool storedData = false; ///< the page wrote to storage (Web Storage, IndexedDB, caches)
     /// What the page was last seen waiting for: "idle" (its load, requests,
-    /// images and frames in view), "fonts", "animation", "frames" (animation
-    /// frames) or "timers".
+    /// images and frames in view), "backgrounds" (background images in
+    /// view), "fonts", "animation", "frames" (animation frames) or "timers".
     std::string reason;
     /// When the document's navigation began (ms since the epoch): tells one
     /// document from another.

@@ -360,7 +360,7 @@ void WebEngineBrowser::loadStopped()
     // A stop nobody here asked for: the page's own window.stop() after it
     // drew, or an address that brought no document. Only a document of this
     // navigation can say it stopped itself.
-    m_page->runJavaScript(pageProbeCall(false), QWebEngineScript::MainWorld,
+    m_page->runJavaScript(pageProbeCall(false, m_rule.limits().idleMs), QWebEngineScript::MainWorld,
         [this, navigation = m_nav.id, stoppedAt = now()](const QVariant& answer) {
             stoppedLoadAnswered(navigation, stoppedAt, pageStateOf(answer));
         });
@@ -534,9 +534,10 @@ void WebEngineBrowser::step()
 void WebEngineBrowser::sendProbe(bool setFence)
 {
     m_rule.sent(now());
-    m_page->runJavaScript(pageProbeCall(setFence), QWebEngineScript::MainWorld,
-        [this, navigation = m_nav.id](
-            const QVariant& answer) { probeAnswered(navigation, pageStateOf(answer)); });
+    m_page->runJavaScript(pageProbeCall(setFence, m_rule.limits().idleMs),
+        QWebEngineScript::MainWorld, [this, navigation = m_nav.id](const QVariant& answer) {
+            probeAnswered(navigation, pageStateOf(answer));
+        });
 }
 
 void WebEngineBrowser::probeAnswered(std::uint64_t navigation, const PageState& state)

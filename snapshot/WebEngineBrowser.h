@@ -75,10 +75,10 @@ public:
     /// arrived, else the address its load reported; empty before that.
     std::string finalUrl() const;
     /// What readiness waited for last before the page was ready: "idle" (the
-    /// load and its requests, images and frames in view), "fonts",
-    /// "animation" (CSS animations and transitions), "frames" (animation
-    /// frames), "timers", or "cap" when the settle cap ended the wait; empty
-    /// while not ready or when the navigation failed.
+    /// load and its requests, images and frames in view), "backgrounds"
+    /// (background images in view), "fonts", "animation" (CSS animations and
+    /// transitions), "frames" (animation frames), "timers", or "cap" when the
+    /// settle cap ended the wait; empty while not ready or when the navigation failed.
     std::string settledBy() const { return m_nav.settledBy; }
     /// Milliseconds from Navigate to the end of the main load; none before
     /// that or when the load failed.

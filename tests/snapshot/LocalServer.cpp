@@ -108,6 +108,19 @@ const std::map<std::string, std::string>& settlingPages()
             fullPage("00ff00", {},
                 "<img loading='lazy' src='/late/image' width='10' height='10' "
                 "style='margin-top:5000px'>")},
+        {"background-late",
+            fullPage("ffffff",
+                "<style>div{position:fixed;left:0;top:0;width:100%;height:100%;"
+                "background-size:100% 100%}</style>",
+                "<div></div><script>setTimeout(function () {"
+                "document.querySelector('div').style.backgroundImage = 'url(/late/image)';"
+                "}, 200);</script>")},
+        {"background-below",
+            fullPage("00ff00", {},
+                "<div style='margin-top:5000px;width:10px;height:10px'></div><script>"
+                "addEventListener('load', function () {"
+                "document.querySelector('div').style.backgroundImage = 'url(/hang)'; });"
+                "</script>")},
         {"streams",
             fullPage("0000ff", {},
                 "<script>new EventSource('/events');"

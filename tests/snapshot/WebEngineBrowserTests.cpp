@@ -231,6 +231,9 @@ TEST_F(WebEngineBrowserTest, ReadyShowsThePageItsScriptsAndResourcesSettleOn)
         {"timer-chain", 0x00FF00, false},
         // Its image far below the viewport is never requested and never waited for.
         {"lazy-below", 0x00FF00, false},
+        // A background image in view arrives late; one far below it never arrives.
+        {"background-late", 0x00FF00, false},
+        {"background-below", 0x00FF00, false},
         // Connections that stay open are not waited for.
         {"streams", 0x0000FF, false},
         // Its animation never ends, yet it is captured long before its late change of colour.
@@ -336,11 +339,11 @@ TEST_F(WebEngineBrowserTest, TheFenceRunsAgainAndAgainInOneDocument)
     QWebEnginePage* page = host.view()->page();
     for (int fence = 1; fence <= 3; ++fence) {
         SCOPED_TRACE(fence);
-        page->runJavaScript(pageProbeCall(true), QWebEngineScript::MainWorld);
+        page->runJavaScript(pageProbeCall(true, 0), QWebEngineScript::MainWorld);
         bool fenced = false;
         ASSERT_TRUE(waitFor(
             [&] {
-                page->runJavaScript(pageProbeCall(false), QWebEngineScript::MainWorld,
+                page->runJavaScript(pageProbeCall(false, 0), QWebEngineScript::MainWorld,
                     [&](const QVariant& answer) { fenced = pageStateOf(answer).fenced; });
                 return fenced;
             },

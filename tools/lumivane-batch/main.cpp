@@ -66,7 +66,7 @@ int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName
         scheduler.setPerHost(run.options.perHost);
         pages.setScheduler(&scheduler);
         scheduler.setRetries(
-            {run.options.retries, run.options.timeoutMs, steadySeconds, [&scheduler](int ms) {
+            {run.options.retries, run.settings.timeoutMs, steadySeconds, [&scheduler](int ms) {
                  QTimer::singleShot(ms, qApp, [&scheduler] { scheduler.capacityChanged(); });
              }});
         QObject::connect(&watcher, &SignalWatcher::received, &app,
