@@ -1,5 +1,6 @@
 #include "online/NewsReply.h"
 
+#include "platform/HexDigit.h"
 #include "platform/SplitByCharacter.h"
 
 #include <cctype>
@@ -10,17 +11,6 @@ namespace {
 bool isTrimmed(char c)
 {
     return static_cast<unsigned char>(c) <= 32;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/OpenableUrl.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/HexDigit.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -22,17 +23,6 @@ bool isControl(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7f;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The path of "file:///path" or "file://localhost/path", percent-decoded; nothing for

@@ -17,35 +17,6 @@ namespace {
 
 using Record = std::vector<std::string>;
 
-// Records of CSV text: fields split at commas, quoted fields unquoted.
-std::vector<Record> csvRecords(const std::string& text)
-{
-    std::vector<Record> records;
-    Record record;
-    std::string field;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted && c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-            field += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && c == ',') {
-            record.push_back(std::move(field));
-            field.clear();
-        } else if (!quoted && c == '\n') {
-            record.push_back(std::move(field));
-            field.clear();
-            records.push_back(std::move(record));
-            record.clear();
-        } else {
-            field += c;
-        }
-    }
-    return records;
-}
-
 bool isText(const std::string& name)
 {
     for (const ReportField& field : reportFields({}, {})) {
@@ -124,6 +95,34 @@ ReadReport readReport(const std::string& fileName)
     else
         readJsonLines(text.str(), fileName, report);
     return report;
+}
+
+std::vector<Record> csvRecords(const std::string& text)
+{
+    std::vector<Record> records;
+    Record record;
+    std::string field;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted && c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+            field += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && c == ',') {
+            record.push_back(std::move(field));
+            field.clear();
+        } else if (!quoted && c == '\n') {
+            record.push_back(std::move(field));
+            field.clear();
+            records.push_back(std::move(record));
+            record.clear();
+        } else {
+            field += c;
+        }
+    }
+    return records;
 }
 
 } // namespace lumivane::batch

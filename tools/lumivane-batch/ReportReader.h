@@ -18,4 +18,8 @@ struct ReadReport {
 /// read or is not one of our reports.
 ReadReport readReport(const std::string& fileName);
 
+/// The records of CSV text: fields split at commas, quoted fields unquoted,
+/// doubled quotes made single.
+std::vector<std::vector<std::string>> csvRecords(const std::string& text);
+
 } // namespace lumivane::batch
