@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -131,6 +132,14 @@ protected:
         return readReport(report);
     }
 
+    /// The report's warning field of `row`, found by the header's name.
+    static std::string warningOf(const std::vector<Fields>& rows, std::size_t row)
+    {
+        const auto& names = rows.at(0);
+        const auto column = std::find(names.begin(), names.end(), "warning") - names.begin();
+        return rows.at(row).at(static_cast<std::size_t>(column));
+    }
+
     std::uint32_t colourOf(const Fields& row)
     {
         const Bitmap32 thumbnail = readBmp32(row.at(4));
@@ -213,7 +222,7 @@ TEST_F(BatchCaptureTest, AScriptChangesThePageAndItsErrorIsAWarningNotAnError)
     auto rows = run({m_site.url("/scheme")}, {"--script", script});
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_TRUE(closeColour(colourOf(rows[1]), 0x0000FF)) << std::hex << colourOf(rows[1]);
-    EXPECT_EQ(rows[1][11], "");
+    EXPECT_EQ(warningOf(rows, 1), "");
 
     const struct {
         const char* source;
@@ -229,7 +238,7 @@ TEST_F(BatchCaptureTest, AScriptChangesThePageAndItsErrorIsAWarningNotAnError)
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[1][3], "Success");
         EXPECT_EQ(rows[1][6], "");
-        EXPECT_EQ(rows[1][11], c.warning);
+        EXPECT_EQ(warningOf(rows, 1), c.warning);
     }
     EXPECT_TRUE(closeColour(colourOf(rows[1]), 0xFF0000)) << "a script that did not run";
 }
