@@ -10,7 +10,7 @@ std::string csvField(const std::string& text)
 {
     const bool formula
         = !text.empty() && std::string_view("=+-@\t\r'").find(text[0]) != std::string_view::npos;
-    const std::string shown = formula ? "'" + text : text;
+    std::string shown = formula ? "'" + text : text;
     if (shown.find_first_of(",\"\r\n") == std::string::npos)
         return shown;
     std::string quoted = "\"";
