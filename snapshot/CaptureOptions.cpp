@@ -78,9 +78,9 @@ void checkFileName(const std::string& where, const std::string& value)
 
 } // namespace
 
-const std::vector<CaptureOptionSpec>& captureOptionSpecs()
+const std::vector<CaptureOptionKind>& captureOptionKinds()
 {
-    static const std::vector<CaptureOptionSpec> specs {
+    static const std::vector<CaptureOptionKind> specs {
         {"--user-agent", "UserAgent"},
         {"--header", "Header", true, true},
         {"--cookies", "Cookies"},
@@ -96,18 +96,18 @@ const std::vector<CaptureOptionSpec>& captureOptionSpecs()
     return specs;
 }
 
-const CaptureOptionSpec* findCaptureOption(const std::string& option)
+const CaptureOptionKind* findCaptureOption(const std::string& option)
 {
-    const auto& specs = captureOptionSpecs();
+    const auto& specs = captureOptionKinds();
     const auto found = std::find_if(specs.begin(), specs.end(),
-        [&option](const CaptureOptionSpec& spec) { return spec.option == option; });
+        [&option](const CaptureOptionKind& kind) { return kind.option == option; });
     return found == specs.end() ? nullptr : &*found;
 }
 
-void setCaptureOption(CaptureOptions& options, const CaptureOptionSpec& spec,
+void setCaptureOption(CaptureOptions& options, const CaptureOptionKind& kind,
     const std::string& value, const std::string& where)
 {
-    const std::string& name = spec.option;
+    const std::string& name = kind.option;
     if (name == "--user-agent") {
         if (trimmed(value).empty() || hasControl(value))
             refuse(where, "a user agent on one line", value);
@@ -120,7 +120,7 @@ void setCaptureOption(CaptureOptions& options, const CaptureOptionSpec& spec,
     } else if (name == "--proxy") {
         checkProxy(where, value);
         options.proxy = value;
-    } else if (!spec.takesValue) {
+    } else if (!kind.takesValue) {
         if (value != "0" && value != "1")
             refuse(where, "0 or 1", value);
         (name == "--insecure" ? options.insecure : options.hideConsent) = value == "1";
@@ -149,19 +149,19 @@ CaptureOptions readCaptureSection(const IniFile& config)
     CaptureOptions options;
     const auto where
         = [&config](const std::string& key) { return "[Capture] " + key + " in " + config.path(); };
-    for (const CaptureOptionSpec& spec : captureOptionSpecs()) {
-        if (!spec.repeatable) {
-            const auto value = contents.value("Capture", spec.iniKey);
+    for (const CaptureOptionKind& kind : captureOptionKinds()) {
+        if (!kind.repeatable) {
+            const auto value = contents.value("Capture", kind.iniKey);
             if (value && !value->empty())
-                setCaptureOption(options, spec, *value, where(spec.iniKey));
+                setCaptureOption(options, kind, *value, where(kind.iniKey));
             continue;
         }
         for (int i = 1;; ++i) {
-            const std::string key = spec.iniKey + std::to_string(i);
+            const std::string key = kind.iniKey + std::to_string(i);
             const auto value = contents.value("Capture", key);
             if (!value || value->empty())
                 break;
-            setCaptureOption(options, spec, *value, where(key));
+            setCaptureOption(options, kind, *value, where(key));
         }
     }
     return options;

@@ -40,21 +40,21 @@ struct CaptureOptions {
 
 /// One option as it can be given: its command-line name, its config.ini key
 /// in [Capture], and whether it takes a value and may be repeated.
-struct CaptureOptionSpec {
+struct CaptureOptionKind {
     std::string option; ///< "--user-agent"
     std::string iniKey; ///< "UserAgent"; a repeatable one is read as Key1, Key2, ...
     bool takesValue = true;
     bool repeatable = false;
 };
 
-const std::vector<CaptureOptionSpec>& captureOptionSpecs();
+const std::vector<CaptureOptionKind>& captureOptionKinds();
 
-/// The spec of a command-line name, or nullptr.
-const CaptureOptionSpec* findCaptureOption(const std::string& option);
+/// What a command-line option name is, or nullptr for none of ours.
+const CaptureOptionKind* findCaptureOption(const std::string& option);
 
 /// Checks `value` and sets it (a repeatable option adds it). `where` names the
 /// source in messages: the option itself, or the config.ini key.
-void setCaptureOption(CaptureOptions& options, const CaptureOptionSpec& spec,
+void setCaptureOption(CaptureOptions& options, const CaptureOptionKind& kind,
     const std::string& value, const std::string& where);
 
 /// The [Capture] section of config.ini; raises CaptureOptionError naming the

@@ -194,33 +194,33 @@ const std::map<std::string, FlagHandler>& flagOptions()
 
 // Checked now, so a bad value ends the run before any page loads.
 void addCaptureOption(
-    BatchOptions& options, const CaptureOptionSpec& spec, const std::string& value)
+    BatchOptions& options, const CaptureOptionKind& kind, const std::string& value)
 {
     CaptureOptions scratch;
     try {
-        setCaptureOption(scratch, spec, value, spec.option);
+        setCaptureOption(scratch, kind, value, kind.option);
     } catch (const CaptureOptionError& error) {
         throw UsageError(error.what());
     }
-    options.capture.emplace_back(spec.option, value);
+    options.capture.emplace_back(kind.option, value);
 }
 
 // A capture option at args[i]; advances i past its value.
-void parseCaptureOption(BatchOptions& options, const CaptureOptionSpec& spec,
+void parseCaptureOption(BatchOptions& options, const CaptureOptionKind& kind,
     const std::vector<std::string>& args, std::size_t& i)
 {
     const std::string& arg = args[i];
     const auto equals = arg.find('=');
-    if (!spec.takesValue) {
+    if (!kind.takesValue) {
         if (equals != std::string::npos)
-            throw UsageError(spec.option + " takes no value");
-        addCaptureOption(options, spec, "1");
+            throw UsageError(kind.option + " takes no value");
+        addCaptureOption(options, kind, "1");
     } else if (equals != std::string::npos) {
-        addCaptureOption(options, spec, arg.substr(equals + 1));
+        addCaptureOption(options, kind, arg.substr(equals + 1));
     } else if (i + 1 >= args.size()) {
-        throw UsageError(spec.option + " needs a value");
+        throw UsageError(kind.option + " needs a value");
     } else {
-        addCaptureOption(options, spec, args[++i]);
+        addCaptureOption(options, kind, args[++i]);
     }
 }
 
@@ -230,8 +230,8 @@ void parseOption(BatchOptions& options, const std::vector<std::string>& args, st
     const std::string& arg = args[i];
     const auto equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    if (const CaptureOptionSpec* spec = findCaptureOption(name)) {
-        parseCaptureOption(options, *spec, args, i);
+    if (const CaptureOptionKind* kind = findCaptureOption(name)) {
+        parseCaptureOption(options, *kind, args, i);
         return;
     }
     if (const auto flag = flagOptions().find(name); flag != flagOptions().end()) {

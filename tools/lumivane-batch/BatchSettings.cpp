@@ -86,14 +86,14 @@ CaptureOptions captureOf(const BatchOptions& options, const IniFile& config)
     CaptureOptions capture = readCaptureSection(config);
     std::set<std::string> given;
     for (const auto& [option, value] : options.capture) {
-        const CaptureOptionSpec& spec = *findCaptureOption(option);
-        if (spec.repeatable && given.insert(option).second) {
+        const CaptureOptionKind& kind = *findCaptureOption(option);
+        if (kind.repeatable && given.insert(option).second) {
             if (option == "--header")
                 capture.headers.clear();
             else
                 capture.hide.clear();
         }
-        setCaptureOption(capture, spec, value, option);
+        setCaptureOption(capture, kind, value, option);
     }
     return capture;
 }
