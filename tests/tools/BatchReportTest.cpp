@@ -501,5 +501,51 @@ TEST_F(GalleryTest, FoldsSimilarThumbnailsFiltersBlankSortsAndMovesByKeys)
     EXPECT_EQ(shownNumbers(), "#4 #1 #2 #3 #5 #6") << "errors first";
 }
 
+TEST_F(GalleryTest, ALargeRunAddsTilesAsTheReviewerScrollsAndFiltersThemAll)
+{
+    const int rowCount = 1500;
+    const std::string file = m_dir.file("large.html");
+    {
+        std::ofstream out(file, std::ios::binary);
+        batch::GalleryReport gallery(out, file, 200, 150);
+        for (int i = 1; i <= rowCount; ++i) {
+            batch::RowResult result;
+            result.number = std::to_string(i);
+            result.url = "http://h/" + result.number;
+            result.status = i % 100 == 0 ? "Error" : "Skipped";
+            gallery.write(result);
+        }
+        gallery.finish();
+    }
+    QWebEngineView view;
+    view.resize(1200, 900);
+    view.show();
+    open(view, file);
+    QWebEnginePage& page = *view.page();
+    EXPECT_EQ(evaluate(page, "document.getElementById('count').textContent").toString(),
+        "1500 of 1500 shown");
+    EXPECT_LT(evaluate(page, "document.querySelectorAll('main .tile').length").toInt(), rowCount)
+        << "only the tiles near the window are laid out";
+    const auto lastTileIn = [&] {
+        return evaluate(page,
+            "window.scrollTo(0, document.body.scrollHeight);"
+            "Array.from(document.querySelectorAll('main .url')).some(function (u) {"
+            "return u.textContent === 'http://h/1500'; })")
+            .toBool();
+    };
+    EXPECT_TRUE(waitFor(lastTileIn, 30000)) << "scrolling down reaches the last row";
+
+    evaluate(page,
+        "var s = document.getElementById('status'); s.value = 'Error';"
+        "s.dispatchEvent(new Event('change')); 0");
+    EXPECT_EQ(visibleTiles(page), rowCount / 100) << "the filter sees rows never laid out";
+    evaluate(page,
+        "var s = document.getElementById('status'); s.value = '';"
+        "s.dispatchEvent(new Event('change'));"
+        "var q = document.getElementById('search'); q.value = 'h/1499';"
+        "q.dispatchEvent(new Event('input')); 0");
+    EXPECT_EQ(visibleTiles(page), 1);
+}
+
 } // namespace
 } // namespace lumivane::test

@@ -18,8 +18,9 @@ std::filesystem::path resolved(const std::string& file)
     return error ? absolute.lexically_normal() : path;
 }
 
-// Filtering, grouping and sorting read the tiles when the page has loaded, so
-// they also work on a page whose run was interrupted before the closing markup.
+// The tiles are written inside a template, which the browser parses without laying
+// out; the page's script reads them when the page has loaded, so filtering, grouping
+// and sorting also work on a page whose run was interrupted before the closing markup.
 // A tile's data-near names a tile of each group its thumbnail joined, so the
 // page makes the groups without comparing every pair itself.
 constexpr const char* pageHead = R"(<!DOCTYPE html>
@@ -56,19 +57,25 @@ main { display: grid; gap: 10px; padding: 12px;
 <script>
 document.addEventListener("DOMContentLoaded", function () {
   var main = document.querySelector("main");
+  var rows = document.getElementById("rows");
+  var more = document.createElement("div");
   var status = document.getElementById("status");
   var sort = document.getElementById("sort");
   var search = document.getElementById("search");
   var count = document.getElementById("count");
   var tiles = [], texts = [], group = [], size = [], open = {}, current = null;
+  var sequence = [], rendered = 0;
   function read() {
-    tiles = Array.prototype.slice.call(main.querySelectorAll(".tile"));
+    tiles = Array.prototype.slice.call(rows.content.querySelectorAll(".tile"));
+    rows.remove();
+    main.after(more);
     var parent = tiles.map(function (tile, i) { return i; });
     function root(i) {
       while (parent[i] !== i) i = parent[i] = parent[parent[i]];
       return i;
     }
     tiles.forEach(function (tile, i) {
+      sequence.push(i);
       texts.push(tile.textContent.toLowerCase());
       (tile.dataset.near || "").split(" ").forEach(function (near) {
         if (!near || +near >= i) return;
@@ -97,6 +104,25 @@ document.addEventListener("DOMContentLoaded", function () {
       tile.querySelector("figcaption").appendChild(button);
     });
   }
+  // Only the tiles up to a little below the window are in the document: ten thousand
+  // live tiles take seconds to lay out, and every filter step would lay them out again.
+  function fill() {
+    while (rendered < sequence.length
+        && more.getBoundingClientRect().top < window.innerHeight * 3) {
+      var batch = document.createDocumentFragment(), shown = 0;
+      while (rendered < sequence.length && shown < 60) {
+        var tile = tiles[sequence[rendered++]];
+        if (!tile.hidden) ++shown;
+        batch.appendChild(tile);
+      }
+      main.appendChild(batch);
+    }
+  }
+  function refill() {
+    main.textContent = "";
+    rendered = 0;
+    fill();
+  }
   function apply() {
     if (!tiles.length) read();
     var want = status.value, text = search.value.toLowerCase(), shown = 0;
@@ -110,18 +136,18 @@ document.addEventListener("DOMContentLoaded", function () {
       if (show) ++shown;
     }
     count.textContent = shown + " of " + tiles.length + " shown";
-    if (current && current.hidden) select(null);
+    refill();
+    if (current && (current.hidden || !main.contains(current))) select(null);
   }
   function order() {
     var key = sort.value, rank = {Error: 1, Pending: 2, Skipped: 3, Success: 4};
-    var index = new Map(tiles.map(function (tile, i) { return [tile, i]; }));
-    tiles.slice().sort(function (a, b) {
-      var i = index.get(a), j = index.get(b), d = 0;
+    sequence.sort(function (i, j) {
+      var a = tiles[i], b = tiles[j], d = 0;
       if (key === "status") d = (rank[a.dataset.status] || 5) - (rank[b.dataset.status] || 5);
       else if (key === "time") d = b.dataset.millis - a.dataset.millis;
       else if (key === "group") d = size[group[j]] - size[group[i]] || group[i] - group[j];
       return d || i - j;
-    }).forEach(function (tile) { main.appendChild(tile); });
+    });
   }
   function select(tile) {
     if (current) current.classList.remove("sel");
@@ -129,6 +155,7 @@ document.addEventListener("DOMContentLoaded", function () {
     if (tile) {
       tile.classList.add("sel");
       tile.scrollIntoView({block: "nearest"});
+      fill();
     }
   }
   function shownTiles() {
@@ -170,6 +197,8 @@ document.addEventListener("DOMContentLoaded", function () {
     order();
     apply();
   });
+  window.addEventListener("scroll", fill, {passive: true});
+  window.addEventListener("resize", fill);
   apply();
 });
 </script>
@@ -215,7 +244,8 @@ GalleryReport::GalleryReport(
 {
     m_out << pageHead << "<main data-similar-bits=\"" << similarBits
           << "\" style=\"--tile: " << m_thumbWidth << "px; --thumb-h: " << m_thumbHeight
-          << "px; --ratio: " << m_thumbWidth << " / " << m_thumbHeight << "\">\n";
+          << "px; --ratio: " << m_thumbWidth << " / " << m_thumbHeight
+          << "\">\n<template id=\"rows\">\n";
     flushChecked(m_out);
 }
 
@@ -257,7 +287,7 @@ void GalleryReport::write(const RowResult& result)
 
 void GalleryReport::finish()
 {
-    m_out << "</main>\n</body>\n</html>\n";
+    m_out << "</template>\n</main>\n</body>\n</html>\n";
     flushChecked(m_out);
 }
 
