@@ -92,6 +92,8 @@ const std::vector<CaptureOptionKind>& captureOptionKinds()
         {"--style", "Style"},
         {"--script", "Script"},
         {"--wait-for", "WaitFor"},
+        {"--block-ads", "BlockAds", false},
+        {"--filter-list", "FilterList", true, true},
     };
     return specs;
 }
@@ -123,7 +125,10 @@ void setCaptureOption(CaptureOptions& options, const CaptureOptionKind& kind,
     } else if (!kind.takesValue) {
         if (value != "0" && value != "1")
             refuse(where, "0 or 1", value);
-        (name == "--insecure" ? options.insecure : options.hideConsent) = value == "1";
+        bool& flag = name == "--insecure" ? options.insecure
+            : name == "--hide-consent"    ? options.hideConsent
+                                          : options.blockAds;
+        flag = value == "1";
     } else if (name == "--color-scheme") {
         if (value != "light" && value != "dark")
             refuse(where, "one of light, dark", value);
@@ -137,6 +142,9 @@ void setCaptureOption(CaptureOptions& options, const CaptureOptionKind& kind,
     } else if (name == "--script") {
         checkFileName(where, value);
         options.scriptFile = value;
+    } else if (name == "--filter-list") {
+        checkFileName(where, value);
+        options.filterLists.push_back(value);
     } else if (name == "--wait-for") {
         checkSelector(where, value);
         options.waitFor = value;

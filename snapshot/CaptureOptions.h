@@ -36,6 +36,8 @@ struct CaptureOptions {
     std::string styleFile; ///< CSS added to every page
     std::string scriptFile; ///< run in every page when it has loaded
     std::string waitFor; ///< a selector that must match before the page is captured
+    bool blockAds = false; ///< apply EasyList and EasyPrivacy
+    std::vector<std::string> filterLists; ///< more filter lists to apply
 };
 
 /// One option as it can be given: its command-line name, its config.ini key

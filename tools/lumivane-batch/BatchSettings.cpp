@@ -90,6 +90,8 @@ CaptureOptions captureOf(const BatchOptions& options, const IniFile& config)
         if (kind.repeatable && given.insert(option).second) {
             if (option == "--header")
                 capture.headers.clear();
+            else if (option == "--filter-list")
+                capture.filterLists.clear();
             else
                 capture.hide.clear();
         }

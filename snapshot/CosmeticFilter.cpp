@@ -1,0 +1,196 @@
+#include "snapshot/CosmeticFilter.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <set>
+
+namespace lumivane {
+
+namespace {
+
+// Operators of other blockers' extended syntax, which no style sheet can state.
+constexpr std::array<std::string_view, 17> extendedOperators {{
+    ":-abp-",
+    ":has-text(",
+    ":xpath(",
+    ":style(",
+    ":remove(",
+    ":upward(",
+    ":matches-css",
+    ":min-text-length(",
+    ":watch-attr(",
+    ":others(",
+    ":matches-path(",
+    ":matches-attr(",
+    ":matches-prop(",
+    ":remove-attr(",
+    ":remove-class(",
+    ":contains(",
+    ":if(",
+}};
+
+bool isAppliedSelector(std::string_view selector)
+{
+    if (selector.empty() || selector.front() == '+' || selector.front() == '^')
+        return false;
+    if (selector.find_first_of("{}") != std::string_view::npos)
+        return false;
+    if (std::any_of(selector.begin(), selector.end(),
+            [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        return false;
+    return std::none_of(extendedOperators.begin(), extendedOperators.end(),
+        [selector](std::string_view op) { return selector.find(op) != std::string_view::npos; });
+}
+
+std::string lowerCase(std::string_view text)
+{
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+        [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    return lowered;
+}
+
+std::string joinIds(const std::vector<std::uint32_t>& ids)
+{
+    std::string text;
+    for (std::uint32_t id : ids)
+        text += (text.empty() ? "" : ",") + std::to_string(id);
+    return text;
+}
+
+template <typename Visit> void forEachSuffix(std::string_view host, Visit visit)
+{
+    while (!host.empty()) {
+        visit(host);
+        const auto dot = host.find('.');
+        host = dot == std::string_view::npos ? std::string_view() : host.substr(dot + 1);
+    }
+}
+
+} // namespace
+
+CosmeticLine parseCosmeticRule(std::string_view line, CosmeticRule& rule)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+        line.remove_suffix(1);
+    if (line.empty() || line.front() == '!')
+        return CosmeticLine::none;
+    const auto hash = line.find('#');
+    if (hash == std::string_view::npos)
+        return CosmeticLine::none;
+    const std::string_view marker = line.substr(hash);
+    for (std::string_view other : {"#?#", "#$#", "#%#", "#@?#", "#@$#", "#@%#"})
+        if (marker.rfind(other, 0) == 0)
+            return CosmeticLine::unsupported;
+    std::size_t length = 0;
+    if (marker.rfind("##", 0) == 0)
+        length = 2;
+    else if (marker.rfind("#@#", 0) == 0)
+        length = 3;
+    else
+        return CosmeticLine::none;
+    rule.domains = line.substr(0, hash);
+    rule.selector = line.substr(hash + length);
+    rule.exception = length == 3;
+    return isAppliedSelector(rule.selector) ? CosmeticLine::rule : CosmeticLine::unsupported;
+}
+
+void CosmeticFilter::add(const CosmeticRule& rule)
+{
+    const std::string selector(rule.selector);
+    auto [found, added] = m_bySelector.try_emplace(selector, m_entries.size());
+    if (added)
+        m_entries.push_back(Entry {selector, false, false, {}, {}});
+    Entry& entry = m_entries[found->second];
+    if (rule.domains.empty()) {
+        (rule.exception ? entry.excepted : entry.everywhere) = true;
+        return;
+    }
+    std::size_t start = 0;
+    bool anyIncluded = false;
+    while (start <= rule.domains.size()) {
+        const auto comma = std::min(rule.domains.find(',', start), rule.domains.size());
+        std::string domain = lowerCase(rule.domains.substr(start, comma - start));
+        start = comma + 1;
+        const bool negated = !domain.empty() && domain.front() == '~';
+        if (negated)
+            domain.erase(0, 1);
+        // "site.*" (any top-level domain) is not followed.
+        if (domain.empty() || domain.back() == '*')
+            continue;
+        if (rule.exception) {
+            if (!negated)
+                entry.notDomains.push_back(domain);
+        } else if (negated) {
+            entry.notDomains.push_back(domain);
+        } else {
+            entry.domains.push_back(domain);
+            anyIncluded = true;
+        }
+    }
+    // "~a.com##x" hides x everywhere but on a.com.
+    if (!rule.exception && !anyIncluded && !entry.notDomains.empty())
+        entry.everywhere = true;
+}
+
+void CosmeticFilter::finish()
+{
+    for (const Entry& entry : m_entries) {
+        if (entry.excepted || (!entry.everywhere && entry.domains.empty()))
+            continue;
+        if (entry.everywhere && entry.notDomains.empty()) {
+            m_generic.push_back(entry.selector);
+            continue;
+        }
+        const auto id = static_cast<std::uint32_t>(m_scoped.size());
+        m_scoped.push_back(entry.selector);
+        if (entry.everywhere)
+            m_everywhere.push_back(id);
+        const auto idsOf = [this](const std::string& domain) -> DomainIds& {
+            auto [found, added] = m_byDomain.try_emplace(domain);
+            if (added)
+                m_domainOrder.push_back(domain);
+            return found->second;
+        };
+        if (!entry.everywhere)
+            for (const std::string& domain : entry.domains)
+                idsOf(domain).add.push_back(id);
+        for (const std::string& domain : entry.notDomains)
+            idsOf(domain).remove.push_back(id);
+    }
+}
+
+std::vector<std::string> CosmeticFilter::selectorsFor(std::string_view host) const
+{
+    std::set<std::uint32_t> add(m_everywhere.begin(), m_everywhere.end());
+    std::set<std::uint32_t> remove;
+    forEachSuffix(host, [&](std::string_view suffix) {
+        const auto found = m_byDomain.find(std::string(suffix));
+        if (found == m_byDomain.end())
+            return;
+        add.insert(found->second.add.begin(), found->second.add.end());
+        remove.insert(found->second.remove.begin(), found->second.remove.end());
+    });
+    std::vector<std::string> selectors;
+    for (std::uint32_t id : add)
+        if (!remove.count(id))
+            selectors.push_back(m_scoped[id]);
+    return selectors;
+}
+
+CosmeticPageTable CosmeticFilter::pageTable() const
+{
+    CosmeticPageTable table;
+    for (const std::string& selector : m_scoped)
+        table.selectors += selector + "\n";
+    table.domains = "\n";
+    for (const std::string& domain : m_domainOrder) {
+        const DomainIds& ids = m_byDomain.at(domain);
+        table.domains += domain + "\t" + joinIds(ids.add) + "\t" + joinIds(ids.remove) + "\n";
+    }
+    table.everywhere = joinIds(m_everywhere);
+    return table;
+}
+
+} // namespace lumivane

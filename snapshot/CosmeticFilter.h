@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace lumivane {
+
+/// An element hiding line: "##selector", "a.com,~b.a.com##selector", or an
+/// exception "#@#" to one.
+struct CosmeticRule {
+    std::string_view domains; ///< as written before the separator
+    std::string_view selector;
+    bool exception = false;
+};
+
+enum class CosmeticLine { none, rule, unsupported };
+
+/// Whether `line` is an element hiding rule this program applies (set in
+/// `rule`), one it cannot (scriptlets, procedural or extended selectors,
+/// HTML filters), or no element hiding line at all.
+CosmeticLine parseCosmeticRule(std::string_view line, CosmeticRule& rule);
+
+/// What a page needs to pick the selectors of its own host: the scoped
+/// selectors one per line, a line per domain "domain<TAB>ids to add<TAB>ids
+/// to remove" (ids are line numbers of the selectors, comma-separated), and
+/// the ids that apply on every host unless a domain removes them.
+struct CosmeticPageTable {
+    std::string selectors;
+    std::string domains;
+    std::string everywhere;
+};
+
+/// The element hiding rules of a run's filter lists: the selectors for
+/// every page (which no domain excepts), and those scoped to domains.
+class CosmeticFilter {
+public:
+    void add(const CosmeticRule& rule);
+    /// Builds the tables; call once after the last add().
+    void finish();
+
+    const std::vector<std::string>& genericSelectors() const { return m_generic; }
+    /// The scoped selectors that apply on a page of `host`.
+    std::vector<std::string> selectorsFor(std::string_view host) const;
+    CosmeticPageTable pageTable() const;
+
+private:
+    struct Entry {
+        std::string selector;
+        bool everywhere = false;
+        bool excepted = false;
+        std::vector<std::string> domains;
+        std::vector<std::string> notDomains;
+    };
+    struct DomainIds {
+        std::vector<std::uint32_t> add;
+        std::vector<std::uint32_t> remove;
+    };
+
+    std::vector<Entry> m_entries;
+    std::unordered_map<std::string, std::size_t> m_bySelector;
+    std::vector<std::string> m_generic;
+    std::vector<std::string> m_scoped;
+    std::vector<std::uint32_t> m_everywhere;
+    std::vector<std::string> m_domainOrder;
+    std::unordered_map<std::string, DomainIds> m_byDomain;
+};
+
+} // namespace lumivane

@@ -1,0 +1,174 @@
+#include "snapshot/AdFilter.h"
+
+#include <gtest/gtest.h>
+
+namespace lumivane {
+namespace {
+
+constexpr const char* page = "https://www.news.example/story/1";
+
+struct RequestCase {
+    const char* rules;
+    const char* url;
+    RequestType type;
+    bool blocked;
+    const char* pageUrl = page;
+};
+
+TEST(AdFilter, BlocksRequestsAsTheNetworkRulesSay)
+{
+    const RequestCase cases[] = {
+        // Host anchors match the host and its subdomains, at label boundaries only.
+        {"||ads.example^", "https://ads.example/x.js", requestScript, true},
+        {"||ads.example^", "https://cdn.ads.example/x.js", requestScript, true},
+        {"||ads.example^", "https://badads.example/x.js", requestScript, false},
+        {"||ads.example^", "https://ads.example.org/x.js", requestScript, false},
+        {"||ads.example^", "http://ads.example:8080/", requestImage, true},
+        {"||tracker.example/pixel", "https://tracker.example/pixel.gif", requestImage, true},
+        {"||tracker.example/pixel", "https://tracker.example/other.gif", requestImage, false},
+        // Plain substrings, wildcards, separators and start/end anchors.
+        {"/banner/*/ad_", "https://cdn.example/banner/300x250/ad_1.png", requestImage, true},
+        {"/banner/*/ad_", "https://cdn.example/banner.png", requestImage, false},
+        {"&adid=", "https://x.example/p?q=1&adid=7", requestXmlHttpRequest, true},
+        {"-ad-banner.", "https://x.example/top-ad-banner.gif", requestImage, true},
+        {"/track^", "https://x.example/track?x=1", requestPing, true},
+        {"/track^", "https://x.example/track", requestPing, true},
+        {"/track^", "https://x.example/tracking", requestPing, false},
+        {"|https://ad.", "https://ad.example/", requestImage, true},
+        {"|https://ad.", "https://cdn.example/?u=https://ad.example", requestImage, false},
+        {"swf|", "https://x.example/movie.swf", requestObject, true},
+        {"swf|", "https://x.example/movie.swf?x", requestObject, false},
+        {"/AdUnit.$match-case", "https://x.example/AdUnit.js", requestScript, true},
+        {"/AdUnit.$match-case", "https://x.example/adunit.js", requestScript, false},
+        {"/adunit.", "https://x.example/AdUnit.js", requestScript, true},
+        // Types, parties and page domains.
+        {"||cdn.example^$script", "https://cdn.example/a.js", requestScript, true},
+        {"||cdn.example^$script", "https://cdn.example/a.png", requestImage, false},
+        {"||cdn.example^$~image", "https://cdn.example/a.png", requestImage, false},
+        {"||cdn.example^$~image", "https://cdn.example/a.css", requestStylesheet, true},
+        {"||cdn.example^$subdocument", "https://cdn.example/f.html", requestSubdocument, true},
+        {"/widget.js$third-party", "https://cdn.example/widget.js", requestScript, true},
+        {"/widget.js$third-party", "https://static.news.example/widget.js", requestScript, false},
+        {"/widget.js$~third-party", "https://static.news.example/widget.js", requestScript, true},
+        {"/widget.js$~third-party", "https://cdn.example/widget.js", requestScript, false},
+        {"/x.js$third-party", "https://a.bbc.co.uk/x.js", requestScript, false,
+            "https://www.bbc.co.uk/"},
+        {"/x.js$third-party", "https://evil.co.uk/x.js", requestScript, true,
+            "https://www.bbc.co.uk/"},
+        {"/promo.$domain=news.example", "https://cdn.example/promo.png", requestImage, true},
+        {"/promo.$domain=other.example", "https://cdn.example/promo.png", requestImage, false},
+        {"/promo.$domain=example|~news.example", "https://cdn.example/promo.png", requestImage,
+            false},
+        // Exceptions, important rules and page-wide exceptions.
+        {"||ads.example^\n@@||ads.example/ok/", "https://ads.example/ok/a.js", requestScript,
+            false},
+        {"||ads.example^\n@@||ads.example/ok/", "https://ads.example/no/a.js", requestScript, true},
+        {"||ads.example^$important\n@@||ads.example^", "https://ads.example/a.js", requestScript,
+            true},
+        {"||ads.example^\n@@||news.example^$document", "https://ads.example/a.js", requestScript,
+            false},
+        // What cannot be honoured is left out, not applied more widely.
+        {"||ads.example^$popup", "https://ads.example/a.js", requestScript, false},
+        {"||ads.example^$redirect=noop.js", "https://ads.example/a.js", requestScript, false},
+        {"||ads.example^$csp=script-src 'none'", "https://ads.example/a.js", requestScript, false},
+        {"||news.example^$document", page, requestDocument, false},
+        {"/ads\\.[a-z]+/", "https://x.example/ads.js", requestScript, false},
+        {"! ||ads.example^", "https://ads.example/a.js", requestScript, false},
+    };
+    for (const RequestCase& c : cases) {
+        const AdFilter filter = compileFilterLists({c.rules});
+        EXPECT_EQ(filter.network.blocks({c.url, c.pageUrl, c.type}), c.blocked)
+            << c.rules << " / " << c.url;
+    }
+}
+
+TEST(AdFilter, FindsTheMatchingRuleAmongManyThroughItsIndexes)
+{
+    std::string list;
+    for (int i = 0; i < 2000; ++i)
+        list += "||host" + std::to_string(i) + ".example^\n/path" + std::to_string(i)
+            + "/*/banner.\n";
+    const AdFilter filter = compileFilterLists({list});
+    EXPECT_EQ(filter.network.ruleCount(), 4000u);
+    EXPECT_TRUE(filter.network.blocks({"https://a.host1234.example/x", page, requestImage}));
+    EXPECT_TRUE(
+        filter.network.blocks({"https://c.example/path77/x/banner.gif", page, requestImage}));
+    EXPECT_FALSE(
+        filter.network.blocks({"https://c.example/path77/banner.gif", page, requestImage}));
+    EXPECT_FALSE(filter.network.blocks({"https://host1234.example.org/", page, requestImage}));
+}
+
+TEST(AdFilter, HidesGenericSelectorsUnlessExcepted)
+{
+    const AdFilter filter = compileFilterLists({"##.ad-box\n##.promo\n#@#.promo\n"
+                                                "##div:has(> .sponsor)\n##.banner\n"
+                                                "news.example#@#.banner\n"});
+    EXPECT_EQ(filter.cosmetic.genericSelectors(),
+        (std::vector<std::string> {".ad-box", "div:has(> .sponsor)"}));
+    EXPECT_EQ(filter.cosmetic.selectorsFor("www.news.example"), std::vector<std::string> {});
+    EXPECT_EQ(filter.cosmetic.selectorsFor("other.example"), std::vector<std::string> {".banner"});
+}
+
+TEST(AdFilter, ScopesSelectorsToDomainsAndTheirSubdomains)
+{
+    const AdFilter filter = compileFilterLists({"news.example,shop.example##.side-ad\n"
+                                                "news.example,~sport.news.example##.top-ad\n"
+                                                "~shop.example##.popup-ad\n"
+                                                "shop.example#@#.side-ad\n"
+                                                "example.*##.entity\n"});
+    const struct {
+        const char* host;
+        std::vector<std::string> selectors;
+    } cases[] = {
+        {"news.example", {".side-ad", ".top-ad", ".popup-ad"}},
+        {"www.news.example", {".side-ad", ".top-ad", ".popup-ad"}},
+        {"sport.news.example", {".side-ad", ".popup-ad"}},
+        {"shop.example", {}},
+        {"other.example", {".popup-ad"}},
+        {"fakenews.example", {".popup-ad"}},
+    };
+    for (const auto& c : cases) {
+        auto selectors = filter.cosmetic.selectorsFor(c.host);
+        std::sort(selectors.begin(), selectors.end());
+        auto expected = c.selectors;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(selectors, expected) << c.host;
+    }
+    EXPECT_TRUE(filter.cosmetic.genericSelectors().empty());
+    const CosmeticPageTable table = filter.cosmetic.pageTable();
+    EXPECT_EQ(table.selectors, ".side-ad\n.top-ad\n.popup-ad\n");
+    EXPECT_EQ(
+        table.domains, "\nnews.example\t0,1\t\nshop.example\t0\t0,2\nsport.news.example\t\t1\n");
+    EXPECT_EQ(table.everywhere, "2");
+}
+
+TEST(AdFilter, SkipsWhatItCannotApplyAndCountsIt)
+{
+    const AdFilter filter = compileFilterLists({"[Adblock Plus 2.0]\n! comment\n\n"
+                                                "example.com#?#div:-abp-has(.ad)\n"
+                                                "example.com##+js(set-constant, x, 1)\n"
+                                                "example.com#$#abort-on-property-read x\n"
+                                                "##.a:has-text(Sponsored)\n"
+                                                "##^script:has-text(ad)\n"
+                                                "||x.example^$removeparam=utm\n"
+                                                "/ads[0-9]/\n"
+                                                "##.kept\r\n"
+                                                "||kept.example^\r\n"});
+    EXPECT_EQ(filter.skippedRules, 7u);
+    EXPECT_EQ(filter.cosmetic.genericSelectors(), std::vector<std::string> {".kept"});
+    EXPECT_EQ(filter.network.ruleCount(), 1u);
+}
+
+TEST(AdFilter, LooksForTheListsWhereThePackagesInstallThem)
+{
+    const auto folders = blockAdsFolders("/opt/share:/usr/share");
+    ASSERT_EQ(folders.size(), 4u);
+    EXPECT_EQ(
+        folders[0], "/opt/share/chromium/extensions/ublock-origin/assets/thirdparties/easylist");
+    EXPECT_EQ(
+        folders[2], "/usr/share/chromium/extensions/ublock-origin/assets/thirdparties/easylist");
+    EXPECT_EQ(blockAdsFolders("").size(), 4u);
+}
+
+} // namespace
+} // namespace lumivane
