@@ -1,7 +1,8 @@
 #include "snapshot/CaptureProfile.h"
 
+#include "snapshot/AdFilter.h"
+#include "snapshot/CaptureRequests.h"
 #include "snapshot/ConsentSelectors.h"
-#include "snapshot/OriginHeaders.h"
 #include "snapshot/PageInjection.h"
 #include "ui/QtText.h"
 
@@ -39,11 +40,22 @@ std::pair<QNetworkCookie, QUrl> engineCookie(const FileCookie& cookie)
 
 QString styleSheetOf(const CaptureOptions& options, const CaptureFiles& files)
 {
-    if (!options.hideConsent)
-        return captureStyleSheet(options.hide, files.style);
     std::vector<std::string> hide = options.hide;
-    hide.insert(hide.end(), consentSelectors().begin(), consentSelectors().end());
-    return captureStyleSheet(hide, consentScrollRelease() + files.style);
+    std::string style = files.style;
+    if (options.hideConsent) {
+        hide.insert(hide.end(), consentSelectors().begin(), consentSelectors().end());
+        style = consentScrollRelease() + style;
+    }
+    if (files.adFilter) {
+        const auto& generic = files.adFilter->cosmetic.genericSelectors();
+        hide.insert(hide.end(), generic.begin(), generic.end());
+    }
+    return captureStyleSheet(hide, style);
+}
+
+CosmeticPageTable scopedHidingOf(const CaptureFiles& files)
+{
+    return files.adFilter ? files.adFilter->cosmetic.pageTable() : CosmeticPageTable {};
 }
 
 } // namespace
@@ -53,7 +65,9 @@ CaptureProfile::CaptureProfile(
     : QObject(parent)
     , m_options(options)
     , m_cookies(files.cookies)
-    , m_scripts(captureScripts(styleSheetOf(options, files), toQt(files.script)))
+    , m_adFilter(files.adFilter)
+    , m_scripts(
+          captureScripts(styleSheetOf(options, files), toQt(files.script), scopedHidingOf(files)))
 {
 }
 
@@ -78,11 +92,19 @@ void CaptureProfile::setCookies(QWebEngineProfile& profile) const
 
 void CaptureProfile::preparePage(QWebEnginePage& page) const
 {
-    if (!m_options.headers.empty()) {
+    if (!m_options.headers.empty() || m_adFilter) {
         OriginHeaders::Headers headers;
         for (const auto& [name, value] : m_options.headers)
             headers.append({toQt(name).toUtf8(), toQt(value).toUtf8()});
-        page.setUrlRequestInterceptor(new OriginHeaders(headers, &page));
+        auto* requests = new CaptureRequests(headers, m_adFilter, &page);
+        page.setUrlRequestInterceptor(requests);
+        // The interceptor may run off the page's thread.
+        connect(
+            requests, &CaptureRequests::frameBlocked, &page,
+            [&page](const QUrl& url) {
+                page.runJavaScript(collapseFrameCall(url), QWebEngineScript::ApplicationWorld);
+            },
+            Qt::QueuedConnection);
     }
     connect(&page, &QWebEnginePage::certificateError, &page,
         [insecure = m_options.insecure](QWebEngineCertificateError error) {

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QWebEngineScript>
 
+#include <memory>
+
 class QWebEnginePage;
 class QWebEngineProfile;
 
@@ -14,8 +16,9 @@ namespace lumivane {
 
 /// What the capture options make of the profiles and pages of unattended
 /// captures: the user agent, the cookies of a cookies file and the scripts
-/// that change every page on each profile; the headers for the row's origin
-/// and the answer to certificate errors on each page.
+/// that change every page on each profile; the headers for the row's origin,
+/// the blocking of the filter lists' requests and the answer to certificate
+/// errors on each page.
 class CaptureProfile : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +36,7 @@ public:
 private:
     CaptureOptions m_options;
     std::vector<FileCookie> m_cookies;
+    std::shared_ptr<const AdFilter> m_adFilter;
     QList<QWebEngineScript> m_scripts;
 };
 

@@ -1,6 +1,7 @@
 #include "snapshot/OriginHeaders.h"
 
 #include <QMutexLocker>
+#include <QWebEngineUrlRequestInfo>
 
 namespace lumivane {
 
@@ -21,13 +22,12 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
 
 } // namespace
 
-OriginHeaders::OriginHeaders(Headers headers, QObject* parent)
-    : QWebEngineUrlRequestInterceptor(parent)
-    , m_headers(std::move(headers))
+OriginHeaders::OriginHeaders(Headers headers)
+    : m_headers(std::move(headers))
 {
 }
 
-void OriginHeaders::interceptRequest(QWebEngineUrlRequestInfo& info)
+void OriginHeaders::apply(QWebEngineUrlRequestInfo& info)
 {
     QMutexLocker lock(&m_mutex);
     // The page's own load of a row starts the row's origin; a redirect or a

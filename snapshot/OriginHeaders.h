@@ -4,21 +4,22 @@
 #include <QMutex>
 #include <QPair>
 #include <QUrl>
-#include <QWebEngineUrlRequestInterceptor>
+
+class QWebEngineUrlRequestInfo;
 
 namespace lumivane {
 
 /// Adds the user's headers to the requests of one page that go to the
 /// origin of the address the page was told to load, and to no other, so a
 /// credential never reaches a third party, nor a site a redirect leads to.
-class OriginHeaders : public QWebEngineUrlRequestInterceptor {
-    Q_OBJECT
+class OriginHeaders {
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-    OriginHeaders(Headers headers, QObject* parent);
+    explicit OriginHeaders(Headers headers);
 
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+    /// Sees every request of the page, in the order the page makes them.
+    void apply(QWebEngineUrlRequestInfo& info);
 
 private:
     const Headers m_headers;

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QUrl>
 #include <QWebEngineScript>
 
 namespace lumivane {
@@ -12,10 +13,31 @@ namespace {
 
 // Runs before the document has an element: an adopted sheet needs none. A
 // page that replaces the document's adopted sheets gets ours back when the
-// document is complete.
-constexpr const char* adoptStyleSource = R"JS((function (css) {
+// document is complete. The scoped table lists a line per domain; looking up
+// the host's few suffixes in its text is cheaper than building a map of it
+// in every document.
+constexpr const char* adoptStyleSource = R"JS((function (css, scoped) {
+  var scopedCss = function (host) {
+    var ids = scoped.e ? scoped.e.split(',') : [], removed = {};
+    for (var suffix = host; suffix; ) {
+      var at = scoped.d.indexOf('\n' + suffix + '\t');
+      if (at >= 0) {
+        var fields = scoped.d.slice(at + 1, scoped.d.indexOf('\n', at + 1)).split('\t');
+        if (fields[1]) ids = ids.concat(fields[1].split(','));
+        if (fields[2]) fields[2].split(',').forEach(function (id) { removed[id] = true; });
+      }
+      var dot = suffix.indexOf('.');
+      suffix = dot < 0 ? '' : suffix.slice(dot + 1);
+    }
+    if (!ids.length) return '';
+    var selectors = scoped.s.split('\n'), text = '';
+    ids.forEach(function (id) {
+      if (!removed[id]) text += selectors[id] + ' { display: none !important; }\n';
+    });
+    return text;
+  };
   var sheet = new CSSStyleSheet();
-  sheet.replaceSync(css);
+  sheet.replaceSync(css + (scoped ? scopedCss(location.hostname) : ''));
   var adopt = function () {
     if (document.adoptedStyleSheets.indexOf(sheet) < 0)
       document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
@@ -68,12 +90,19 @@ QString captureStyleSheet(const std::vector<std::string>& hide, const std::strin
     return css + toQt(style);
 }
 
-QList<QWebEngineScript> captureScripts(const QString& styleSheet, const QString& userScript)
+QList<QWebEngineScript> captureScripts(
+    const QString& styleSheet, const QString& userScript, const CosmeticPageTable& scopedHiding)
 {
     QList<QWebEngineScript> scripts;
-    if (!styleSheet.isEmpty()) {
+    if (!styleSheet.isEmpty() || !scopedHiding.selectors.empty()) {
+        const QString scoped = scopedHiding.selectors.empty()
+            ? QStringLiteral("null")
+            : QStringLiteral("{s: %1, d: %2, e: %3}")
+                  .arg(jsString(toQt(scopedHiding.selectors)), jsString(toQt(scopedHiding.domains)),
+                      jsString(toQt(scopedHiding.everywhere)));
         scripts.append(documentScript(QStringLiteral("lumivane-capture-style"),
-            QString::fromUtf8(adoptStyleSource) + QLatin1Char('(') + jsString(styleSheet) + ");",
+            QString::fromUtf8(adoptStyleSource) + QLatin1Char('(') + jsString(styleSheet) + ", "
+                + scoped + ");",
             QWebEngineScript::ApplicationWorld, true));
     }
     if (!userScript.isEmpty()) {
@@ -84,6 +113,17 @@ QList<QWebEngineScript> captureScripts(const QString& styleSheet, const QString&
             QWebEngineScript::MainWorld, false));
     }
     return scripts;
+}
+
+QString collapseFrameCall(const QUrl& url)
+{
+    return QStringLiteral(R"JS((function (url) {
+  var frames = document.querySelectorAll('iframe, frame');
+  for (var i = 0; i < frames.length; ++i)
+    if (frames[i].src === url)
+      frames[i].style.setProperty('display', 'none', 'important');
+})()JS") + jsString(url.toString(QUrl::FullyEncoded))
+        + QStringLiteral(");");
 }
 
 QString scriptWarningCall()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "snapshot/CosmeticFilter.h"
+
 #include <QList>
 #include <QString>
 
 #include <string>
 #include <vector>
 
+class QUrl;
 class QWebEngineScript;
 
 namespace lumivane {
@@ -18,10 +21,17 @@ QString captureStyleSheet(const std::vector<std::string>& hide, const std::strin
 /// The scripts that put the capture's changes into every document, in the
 /// order they must run; none when there is nothing to put in. The style
 /// sheet is adopted by the document before its first paint, where the
-/// page's own scripts cannot see it. The user's script runs in the page's
-/// own world when the document has loaded, so what it starts is waited for
-/// like the page's own work; what went wrong is left for scriptWarningCall.
-QList<QWebEngineScript> captureScripts(const QString& styleSheet, const QString& userScript);
+/// page's own scripts cannot see it; the selectors `scopedHiding` scopes to
+/// the document's host are added to it there. The user's script runs in the
+/// page's own world when the document has loaded, so what it starts is
+/// waited for like the page's own work; what went wrong is left for
+/// scriptWarningCall.
+QList<QWebEngineScript> captureScripts(const QString& styleSheet, const QString& userScript,
+    const CosmeticPageTable& scopedHiding = {});
+
+/// Collapses the frames of a document that show `url`, whose load was
+/// blocked, so no error page shows in their place.
+QString collapseFrameCall(const QUrl& url);
 
 /// Asks a page what went wrong with the user's script: a text, empty when
 /// it ran without an error.

@@ -1,0 +1,77 @@
+#include "snapshot/CaptureRequests.h"
+
+#include "snapshot/AdFilter.h"
+
+#include <QWebEngineUrlRequestInfo>
+
+namespace lumivane {
+
+namespace {
+
+RequestType requestType(QWebEngineUrlRequestInfo::ResourceType type)
+{
+    using Info = QWebEngineUrlRequestInfo;
+    switch (type) {
+    case Info::ResourceTypeMainFrame:
+        return requestDocument;
+    case Info::ResourceTypeSubFrame:
+        return requestSubdocument;
+    case Info::ResourceTypeStylesheet:
+        return requestStylesheet;
+    case Info::ResourceTypeScript:
+    case Info::ResourceTypeWorker:
+    case Info::ResourceTypeSharedWorker:
+        return requestScript;
+    case Info::ResourceTypeImage:
+    case Info::ResourceTypeFavicon:
+        return requestImage;
+    case Info::ResourceTypeFontResource:
+        return requestFont;
+    case Info::ResourceTypeObject:
+    case Info::ResourceTypePluginResource:
+        return requestObject;
+    case Info::ResourceTypeMedia:
+        return requestMedia;
+    case Info::ResourceTypeXhr:
+        return requestXmlHttpRequest;
+    case Info::ResourceTypePing:
+    case Info::ResourceTypeCspReport:
+        return requestPing;
+    case Info::ResourceTypeWebSocket:
+        return requestWebSocket;
+    default:
+        return requestOther;
+    }
+}
+
+} // namespace
+
+CaptureRequests::CaptureRequests(
+    OriginHeaders::Headers headers, std::shared_ptr<const AdFilter> adFilter, QObject* parent)
+    : QWebEngineUrlRequestInterceptor(parent)
+    , m_headers(headers.isEmpty() ? nullptr : std::make_unique<OriginHeaders>(std::move(headers)))
+    , m_adFilter(std::move(adFilter))
+{
+}
+
+CaptureRequests::~CaptureRequests() = default;
+
+void CaptureRequests::interceptRequest(QWebEngineUrlRequestInfo& info)
+{
+    if (m_headers)
+        m_headers->apply(info);
+    const RequestType type = requestType(info.resourceType());
+    if (!m_adFilter || type == requestDocument)
+        return;
+    const QByteArray url = info.requestUrl().toEncoded();
+    const QByteArray pageUrl = info.firstPartyUrl().toEncoded();
+    if (!m_adFilter->network.blocks({std::string_view(
+                                         url.constData(), static_cast<std::size_t>(url.size())),
+            std::string_view(pageUrl.constData(), static_cast<std::size_t>(pageUrl.size())), type}))
+        return;
+    info.block(true);
+    if (type == requestSubdocument)
+        emit frameBlocked(info.requestUrl());
+}
+
+} // namespace lumivane

@@ -1,0 +1,170 @@
+// lumivane-batch's filter lists, seen from the servers the pages talk to and from the pixels.
+#include "tests/snapshot/LoopbackServer.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempDir.h"
+#include "tests/tools/BmpFile.h"
+#include "tests/tools/ProgramOutput.h"
+#include "tests/tools/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <set>
+
+namespace lumivane::test {
+namespace {
+
+// Everything a list should take away is red, everything it must keep blue,
+// on a green page.
+constexpr const char* blockStyle = "<style>html,body{margin:0;background:#00ff00}"
+                                   "div,iframe{display:block;width:100%;height:150px;border:0}"
+                                   ".red{background:#ff0000}.blue{background:#0000ff}</style>";
+
+/// Serves the page under test and records every path asked for.
+class AdSite : public LoopbackServer {
+public:
+    AdSite()
+    {
+        server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_seen.insert(request.path);
+            }
+            if (request.path == "/frame/banner.html")
+                response.set_content(
+                    "<body style='margin:0;background:#ff0000'>Ad</body>", "text/html");
+            else if (request.path == "/page")
+                response.set_content(page(), "text/html");
+            else
+                response.set_content("", "image/gif");
+        });
+        start();
+    }
+
+    /// The same server by name, a third party to pages of 127.0.0.1.
+    std::string otherHost(const std::string& path) const
+    {
+        std::string address = url(path);
+        return address.replace(address.find("127.0.0.1"), 9, "localhost");
+    }
+
+    bool saw(const std::string& path)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_seen.count(path) > 0;
+    }
+
+private:
+    std::string page() const
+    {
+        return std::string("<!DOCTYPE html><html><head>") + blockStyle + "</head><body>"
+            + "<iframe src='" + otherHost("/frame/banner.html") + "'></iframe>"
+            + "<div class='sponsored red'></div><div class='promo blue'></div>"
+              "<div class='local-ad red'></div><div class='kept-box blue'></div>"
+              "<img src='"
+            + otherHost("/track/pixel.gif") + "'><img src='/ads/blocked.gif'>"
+            + "<img src='/ads/allowed.gif'><script>fetch('" + otherHost("/collect?event=view")
+            + "');</script></body></html>";
+    }
+
+    std::mutex m_mutex;
+    std::set<std::string> m_seen;
+};
+
+class BatchAdBlockTest : public ::testing::Test {
+protected:
+    BatchAdBlockTest()
+    {
+        // Where the system's package would put the lists, under a data folder of our own.
+        const std::filesystem::path lists = std::filesystem::path(m_dir.file("data"))
+            / "chromium/extensions/ublock-origin/assets/thirdparties/easylist";
+        std::filesystem::create_directories(lists);
+        writeFile((lists / "easylist.txt").string(),
+            "[Adblock Plus 2.0]\n! Title: test list\n"
+            "/frame/banner.$subdocument,third-party\n/ads/*\n@@/ads/allowed.\n"
+            "##.sponsored\n##.promo\n127.0.0.1#@#.promo\n"
+            "127.0.0.1##.local-ad\nlocalhost##.kept-box\n"
+            "##div:has(> .never)\n127.0.0.1#?#div:-abp-contains(x)\n");
+        writeFile((lists / "easyprivacy.txt").string(), "||localhost^$xmlhttprequest\n");
+        writeFile(m_dir.file("extra.txt"), "/track/pixel.$image,third-party\n");
+    }
+
+    ProgramResult capture(std::vector<std::string> options)
+    {
+        writeFile(m_dir.file("list.txt"), m_site.url("/page") + "\n");
+        std::vector<std::string> args {"--folder", m_dir.file("out"), "--format", "bmp", "--jobs",
+            "1", "--quiet", "--no-skip", "--report", m_dir.file("report.csv")};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(m_dir.file("list.txt"));
+        return runBatch(args);
+    }
+
+    Bitmap32 thumbnail()
+    {
+        const auto rows = readReport(m_dir.file("report.csv"));
+        EXPECT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows.at(1).at(3), "Success") << rows.at(1).at(6);
+        return readBmp32(rows.at(1).at(4));
+    }
+
+    TempDir m_dir;
+    AdSite m_site;
+};
+
+TEST_F(BatchAdBlockTest, ListsBlockRequestsCollapseFramesAndHideElements)
+{
+    ScopedEnvironment data("XDG_DATA_DIRS", m_dir.file("data").c_str());
+    ProgramResult result = capture({});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(closeColour(averageColour(thumbnail(), 0, 0, 200, 30), 0xFF0000))
+        << "without lists the frame and the hidden elements show";
+    ASSERT_TRUE(m_site.saw("/track/pixel.gif"));
+
+    result = capture({"--block-ads", "--filter-list", m_dir.file("extra.txt")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const Bitmap32 image = thumbnail();
+    // The frame is gone and takes no room; so are the hidden elements, but for
+    // the excepted and the other host's ones: two blue boxes, then the page.
+    const int box = image.height() / 4;
+    EXPECT_TRUE(closeColour(averageColour(image, 0, 2, image.width(), box - 4), 0x0000FF))
+        << std::hex << averageColour(image, 0, 2, image.width(), box - 4);
+    EXPECT_TRUE(closeColour(averageColour(image, 0, box + 2, image.width(), box - 4), 0x0000FF))
+        << std::hex << averageColour(image, 0, box + 2, image.width(), box - 4);
+    EXPECT_TRUE(closeColour(averageColour(image, 0, 2 * box + 2, image.width(), box), 0x00FF00))
+        << std::hex << averageColour(image, 0, 2 * box + 2, image.width(), box);
+}
+
+TEST_F(BatchAdBlockTest, BlockedRequestsNeverReachTheServer)
+{
+    ScopedEnvironment data("XDG_DATA_DIRS", m_dir.file("data").c_str());
+    const ProgramResult result = capture({"--block-ads", "--filter-list", m_dir.file("extra.txt")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(m_site.saw("/page"));
+    EXPECT_TRUE(m_site.saw("/ads/allowed.gif")) << "an exception lets a request through";
+    for (const std::string path :
+        {"/frame/banner.html", "/track/pixel.gif", "/ads/blocked.gif", "/collect"})
+        EXPECT_FALSE(m_site.saw(path)) << path;
+}
+
+TEST_F(BatchAdBlockTest, MissingListsEndTheRunBeforeAnyPageLoads)
+{
+    ScopedEnvironment data("XDG_DATA_DIRS", m_dir.file("nothing-here").c_str());
+    ProgramResult result = capture({"--block-ads"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("--block-ads: easylist.txt was not found (looked in "
+                  + m_dir.file("nothing-here") + "/chromium/extensions/"),
+        std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("--filter-list FILE"), std::string::npos) << result.err;
+
+    result = capture({"--filter-list", m_dir.file("missing.txt")});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(
+        result.err.find("--filter-list \"" + m_dir.file("missing.txt") + "\""), std::string::npos)
+        << result.err;
+    EXPECT_FALSE(m_site.saw("/page"));
+}
+
+} // namespace
+} // namespace lumivane::test
