@@ -22,5 +22,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://lumivane.org/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# lumivane-batch --block-ads reads the EasyList and EasyPrivacy files it installs.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS webext-ublock-origin-chromium)
 
 include(CPack)

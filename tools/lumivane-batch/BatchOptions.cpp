@@ -322,7 +322,8 @@ of different lists and names any shard whose report is missing.
   --shard auto/N          K from SLURM_ARRAY_TASK_ID or else JOB_COMPLETION_INDEX
 
 Capture options (also read from config.ini's [Capture] section: UserAgent, Header1, Header2...,
-Cookies, Proxy, Insecure=1, ColorScheme, Hide1, Hide2..., HideConsent=1, Style, Script, WaitFor):
+Cookies, Proxy, Insecure=1, ColorScheme, Hide1, Hide2..., HideConsent=1, Style, Script, WaitFor,
+BlockAds=1, FilterList1, FilterList2...):
   --user-agent STRING     the User-Agent sent, for example --user-agent "Mozilla/5.0 (X11) Thumbs/1"
   --header 'NAME: VALUE'  a request header sent to each row's own origin only (repeatable),
                           for example --header 'Authorization: Bearer abc123'
@@ -344,6 +345,11 @@ Cookies, Proxy, Insecure=1, ColorScheme, Hide1, Hide2..., HideConsent=1, Style, 
   --wait-for SELECTOR     capture only once the selector matches (then 200 ms more to draw);
                           a row where it never does within --timeout is "Error: ... never
                           appeared", for example --wait-for '#chart canvas'
+  --block-ads             block the ad and tracker requests of EasyList and EasyPrivacy and hide
+                          the elements their rules name; reads the lists the package
+                          webext-ublock-origin-chromium installs, for example --block-ads
+  --filter-list FILE      apply another filter list in Adblock Plus syntax (repeatable), with or
+                          without --block-ads, for example --filter-list my-rules.txt
 
   --dry-run               print the rows as TSV (number, ID, URL, status) and capture nothing
   --quiet                 no progress line
