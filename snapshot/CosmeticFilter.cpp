@@ -1,8 +1,9 @@
 #include "snapshot/CosmeticFilter.h"
 
+#include "platform/AsciiCase.h"
+
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <set>
 
 namespace lumivane {
@@ -41,14 +42,6 @@ bool isAppliedSelector(std::string_view selector)
         return false;
     return std::none_of(extendedOperators.begin(), extendedOperators.end(),
         [selector](std::string_view op) { return selector.find(op) != std::string_view::npos; });
-}
-
-std::string lowerCase(std::string_view text)
-{
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-        [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-    return lowered;
 }
 
 std::string joinIds(const std::vector<std::uint32_t>& ids)
@@ -111,7 +104,7 @@ void CosmeticFilter::add(const CosmeticRule& rule)
     bool anyIncluded = false;
     while (start <= rule.domains.size()) {
         const auto comma = std::min(rule.domains.find(',', start), rule.domains.size());
-        std::string domain = lowerCase(rule.domains.substr(start, comma - start));
+        std::string domain = lowerAscii(rule.domains.substr(start, comma - start));
         start = comma + 1;
         const bool negated = !domain.empty() && domain.front() == '~';
         if (negated)

@@ -1,7 +1,8 @@
 #include "snapshot/NetworkFilter.h"
 
+#include "platform/AsciiCase.h"
+
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <limits>
 
@@ -24,19 +25,11 @@ std::uint64_t wordHash(std::string_view word)
     return hash;
 }
 
-std::string lowerCase(std::string_view text)
-{
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-        [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-    return lowered;
-}
-
 // The words of a pattern that a matching URL must hold whole: none may touch
 // a "*" or an open end, where the URL's word could be longer.
 std::vector<std::string> wholeWords(const NetworkRule& rule)
 {
-    const std::string pattern = lowerCase(rule.pattern);
+    const std::string pattern = lowerAscii(rule.pattern);
     std::vector<std::string> words;
     for (std::size_t i = 0; i < pattern.size();) {
         if (!isWordChar(pattern[i])) {
@@ -220,9 +213,9 @@ bool NetworkFilter::blocks(const FilterRequest& request) const
 {
     Query query;
     query.url = request.url;
-    query.lowered = lowerCase(request.url);
+    query.lowered = lowerAscii(request.url);
     query.host = hostSpan(query.lowered);
-    const std::string pageUrl = lowerCase(request.pageUrl);
+    const std::string pageUrl = lowerAscii(request.pageUrl);
     const HostSpan page = hostSpan(pageUrl);
     query.pageHost = pageUrl.substr(page.begin, page.end - page.begin);
     query.thirdParty = siteOf(query.requestHost()) != siteOf(query.pageHost);

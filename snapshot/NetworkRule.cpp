@@ -1,5 +1,7 @@
 #include "snapshot/NetworkRule.h"
 
+#include "platform/AsciiCase.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -8,14 +10,6 @@
 namespace lumivane {
 
 namespace {
-
-std::string lowerCase(std::string_view text)
-{
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-        [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-    return lowered;
-}
 
 std::vector<std::string_view> split(std::string_view text, char separator)
 {
@@ -61,7 +55,7 @@ bool setPageDomains(NetworkRule& rule, std::string_view list)
         // "example.*" names every top-level domain of a site: not followed here.
         if (domain.empty() || domain.back() == '*')
             return false;
-        (negated ? rule.notPageDomains : rule.pageDomains).push_back(lowerCase(domain));
+        (negated ? rule.notPageDomains : rule.pageDomains).push_back(lowerAscii(domain));
     }
     return true;
 }
@@ -196,7 +190,7 @@ std::optional<NetworkRule> parseNetworkRule(std::string_view line)
     // A rule that matches every URL must at least be limited to some pages.
     if (pattern.empty() && rule.pageDomains.empty())
         return std::nullopt;
-    rule.pattern = rule.matchCase ? std::string(pattern) : lowerCase(pattern);
+    rule.pattern = rule.matchCase ? std::string(pattern) : lowerAscii(pattern);
     return rule;
 }
 
