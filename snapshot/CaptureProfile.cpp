@@ -53,11 +53,6 @@ QString styleSheetOf(const CaptureOptions& options, const CaptureFiles& files)
     return captureStyleSheet(hide, style);
 }
 
-CosmeticPageTable scopedHidingOf(const CaptureFiles& files)
-{
-    return files.adFilter ? files.adFilter->cosmetic.pageTable() : CosmeticPageTable {};
-}
-
 } // namespace
 
 CaptureProfile::CaptureProfile(
@@ -66,8 +61,8 @@ CaptureProfile::CaptureProfile(
     , m_options(options)
     , m_cookies(files.cookies)
     , m_adFilter(files.adFilter)
-    , m_scripts(
-          captureScripts(styleSheetOf(options, files), toQt(files.script), scopedHidingOf(files)))
+    , m_scripts(captureScripts(styleSheetOf(options, files), toQt(files.script),
+          files.adFilter ? &files.adFilter->cosmetic : nullptr))
 {
 }
 

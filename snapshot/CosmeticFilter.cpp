@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <set>
 
 namespace lumivane {
@@ -127,13 +128,26 @@ void CosmeticFilter::add(const CosmeticRule& rule)
         entry.everywhere = true;
 }
 
+void CosmeticFilter::addGeneric(const std::string& selector)
+{
+    const bool simple = selector.size() > 1 && (selector[0] == '.' || selector[0] == '#')
+        && !std::isdigit(static_cast<unsigned char>(selector[1]))
+        && selector.find_first_not_of(
+               "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-", 1)
+            == std::string::npos;
+    if (!simple)
+        m_generic.push_back(selector);
+    else
+        (selector[0] == '.' ? m_genericClasses : m_genericIds).push_back(selector.substr(1));
+}
+
 void CosmeticFilter::finish()
 {
     for (const Entry& entry : m_entries) {
         if (entry.excepted || (!entry.everywhere && entry.domains.empty()))
             continue;
         if (entry.everywhere && entry.notDomains.empty()) {
-            m_generic.push_back(entry.selector);
+            addGeneric(entry.selector);
             continue;
         }
         const auto id = static_cast<std::uint32_t>(m_scoped.size());

@@ -42,7 +42,13 @@ public:
     /// Builds the tables; call once after the last add().
     void finish();
 
+    /// The selectors for every page that are more than one class or id.
     const std::vector<std::string>& genericSelectors() const { return m_generic; }
+    /// The classes and ids that ".name" and "#name" hide on every page: most
+    /// of a list's generic rules, which a page needs only for the few of
+    /// them its elements carry.
+    const std::vector<std::string>& genericClasses() const { return m_genericClasses; }
+    const std::vector<std::string>& genericIds() const { return m_genericIds; }
     /// The scoped selectors that apply on a page of `host`.
     std::vector<std::string> selectorsFor(std::string_view host) const;
     CosmeticPageTable pageTable() const;
@@ -60,9 +66,13 @@ private:
         std::vector<std::uint32_t> remove;
     };
 
+    void addGeneric(const std::string& selector);
+
     std::vector<Entry> m_entries;
     std::unordered_map<std::string, std::size_t> m_bySelector;
     std::vector<std::string> m_generic;
+    std::vector<std::string> m_genericClasses;
+    std::vector<std::string> m_genericIds;
     std::vector<std::string> m_scoped;
     std::vector<std::uint32_t> m_everywhere;
     std::vector<std::string> m_domainOrder;

@@ -15,8 +15,9 @@ namespace {
 // page that replaces the document's adopted sheets gets ours back when the
 // document is complete. The scoped table lists a line per domain; looking up
 // the host's few suffixes in its text is cheaper than building a map of it
-// in every document.
-constexpr const char* adoptStyleSource = R"JS((function (css, scoped) {
+// in every document. Hidden classes and ids get their rule when an element
+// with one is added, before the next paint.
+constexpr const char* adoptStyleSource = R"JS((function (css, scoped, names) {
   var scopedCss = function (host) {
     var ids = scoped.e ? scoped.e.split(',') : [], removed = {};
     for (var suffix = host; suffix; ) {
@@ -45,6 +46,31 @@ constexpr const char* adoptStyleSource = R"JS((function (css, scoped) {
   adopt();
   document.addEventListener('DOMContentLoaded', adopt);
   addEventListener('load', adopt);
+  if (!names) return;
+  var classes = new Set(names.c.split(' ')), ids = new Set(names.i.split(' ')), done = {};
+  var hide = function (selector) {
+    if (done[selector]) return;
+    done[selector] = true;
+    sheet.insertRule(selector + ' { display: none !important; }', sheet.cssRules.length);
+  };
+  var check = function (element) {
+    if (element.id && ids.has(element.id)) hide('#' + CSS.escape(element.id));
+    var list = element.classList;
+    for (var i = 0; list && i < list.length; ++i)
+      if (classes.has(list[i])) hide('.' + CSS.escape(list[i]));
+  };
+  var scan = function (node) {
+    if (node.nodeType !== 1) return;
+    check(node);
+    if (node.firstElementChild) node.querySelectorAll('[id], [class]').forEach(check);
+  };
+  new MutationObserver(function (records) {
+    records.forEach(function (record) {
+      if (record.type === 'attributes') check(record.target);
+      else record.addedNodes.forEach(scan);
+    });
+  }).observe(document, {childList: true, subtree: true, attributes: true,
+    attributeFilter: ['id', 'class']});
 }))JS";
 
 // A script that does not parse never clears the first script's note.
@@ -80,6 +106,31 @@ QString jsString(const QString& text)
     return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
 
+QString joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : " ") + name;
+    return jsString(toQt(text));
+}
+
+QString listHidingArguments(const CosmeticFilter* lists)
+{
+    if (!lists)
+        return QStringLiteral("null, null");
+    const CosmeticPageTable table = lists->pageTable();
+    const QString scoped = table.selectors.empty()
+        ? QStringLiteral("null")
+        : QStringLiteral("{s: %1, d: %2, e: %3}")
+              .arg(jsString(toQt(table.selectors)), jsString(toQt(table.domains)),
+                  jsString(toQt(table.everywhere)));
+    const QString names = lists->genericClasses().empty() && lists->genericIds().empty()
+        ? QStringLiteral("null")
+        : QStringLiteral("{c: %1, i: %2}")
+              .arg(joined(lists->genericClasses()), joined(lists->genericIds()));
+    return scoped + QStringLiteral(", ") + names;
+}
+
 } // namespace
 
 QString captureStyleSheet(const std::vector<std::string>& hide, const std::string& style)
@@ -91,18 +142,13 @@ QString captureStyleSheet(const std::vector<std::string>& hide, const std::strin
 }
 
 QList<QWebEngineScript> captureScripts(
-    const QString& styleSheet, const QString& userScript, const CosmeticPageTable& scopedHiding)
+    const QString& styleSheet, const QString& userScript, const CosmeticFilter* lists)
 {
     QList<QWebEngineScript> scripts;
-    if (!styleSheet.isEmpty() || !scopedHiding.selectors.empty()) {
-        const QString scoped = scopedHiding.selectors.empty()
-            ? QStringLiteral("null")
-            : QStringLiteral("{s: %1, d: %2, e: %3}")
-                  .arg(jsString(toQt(scopedHiding.selectors)), jsString(toQt(scopedHiding.domains)),
-                      jsString(toQt(scopedHiding.everywhere)));
+    if (!styleSheet.isEmpty() || lists) {
         scripts.append(documentScript(QStringLiteral("lumivane-capture-style"),
             QString::fromUtf8(adoptStyleSource) + QLatin1Char('(') + jsString(styleSheet) + ", "
-                + scoped + ");",
+                + listHidingArguments(lists) + ");",
             QWebEngineScript::ApplicationWorld, true));
     }
     if (!userScript.isEmpty()) {

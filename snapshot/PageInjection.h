@@ -21,13 +21,15 @@ QString captureStyleSheet(const std::vector<std::string>& hide, const std::strin
 /// The scripts that put the capture's changes into every document, in the
 /// order they must run; none when there is nothing to put in. The style
 /// sheet is adopted by the document before its first paint, where the
-/// page's own scripts cannot see it; the selectors `scopedHiding` scopes to
-/// the document's host are added to it there. The user's script runs in the
-/// page's own world when the document has loaded, so what it starts is
-/// waited for like the page's own work; what went wrong is left for
-/// scriptWarningCall.
-QList<QWebEngineScript> captureScripts(const QString& styleSheet, const QString& userScript,
-    const CosmeticPageTable& scopedHiding = {});
+/// page's own scripts cannot see it; with filter lists, the selectors they
+/// scope to the document's host join it there, and so does the rule for each
+/// class or id they hide as soon as an element carries it (building a rule
+/// for each of thousands of names in every document costs more than the
+/// page). The user's script runs in the page's own world when the document
+/// has loaded, so what it starts is waited for like the page's own work;
+/// what went wrong is left for scriptWarningCall.
+QList<QWebEngineScript> captureScripts(
+    const QString& styleSheet, const QString& userScript, const CosmeticFilter* lists = nullptr);
 
 /// Collapses the frames of a document that show `url`, whose load was
 /// blocked, so no error page shows in their place.

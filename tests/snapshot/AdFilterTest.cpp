@@ -102,9 +102,13 @@ TEST(AdFilter, HidesGenericSelectorsUnlessExcepted)
 {
     const AdFilter filter = compileFilterLists({"##.ad-box\n##.promo\n#@#.promo\n"
                                                 "##div:has(> .sponsor)\n##.banner\n"
-                                                "news.example#@#.banner\n"});
+                                                "news.example#@#.banner\n###top_ad\n"
+                                                "##.a.b\n###x > p\n##.1st\n"});
+    // Lone classes and ids are looked up by name; the rest is a style sheet.
+    EXPECT_EQ(filter.cosmetic.genericClasses(), std::vector<std::string> {"ad-box"});
+    EXPECT_EQ(filter.cosmetic.genericIds(), std::vector<std::string> {"top_ad"});
     EXPECT_EQ(filter.cosmetic.genericSelectors(),
-        (std::vector<std::string> {".ad-box", "div:has(> .sponsor)"}));
+        (std::vector<std::string> {"div:has(> .sponsor)", ".a.b", "#x > p", ".1st"}));
     EXPECT_EQ(filter.cosmetic.selectorsFor("www.news.example"), std::vector<std::string> {});
     EXPECT_EQ(filter.cosmetic.selectorsFor("other.example"), std::vector<std::string> {".banner"});
 }
@@ -135,6 +139,7 @@ TEST(AdFilter, ScopesSelectorsToDomainsAndTheirSubdomains)
         EXPECT_EQ(selectors, expected) << c.host;
     }
     EXPECT_TRUE(filter.cosmetic.genericSelectors().empty());
+    EXPECT_TRUE(filter.cosmetic.genericClasses().empty());
     const CosmeticPageTable table = filter.cosmetic.pageTable();
     EXPECT_EQ(table.selectors, ".side-ad\n.top-ad\n.popup-ad\n");
     EXPECT_EQ(
@@ -155,7 +160,7 @@ TEST(AdFilter, SkipsWhatItCannotApplyAndCountsIt)
                                                 "##.kept\r\n"
                                                 "||kept.example^\r\n"});
     EXPECT_EQ(filter.skippedRules, 7u);
-    EXPECT_EQ(filter.cosmetic.genericSelectors(), std::vector<std::string> {".kept"});
+    EXPECT_EQ(filter.cosmetic.genericClasses(), std::vector<std::string> {"kept"});
     EXPECT_EQ(filter.network.ruleCount(), 1u);
 }
 

@@ -60,12 +60,18 @@ private:
     {
         return std::string("<!DOCTYPE html><html><head>") + blockStyle + "</head><body>"
             + "<iframe src='" + otherHost("/frame/banner.html") + "'></iframe>"
-            + "<div class='sponsored red'></div><div class='promo blue'></div>"
-              "<div class='local-ad red'></div><div class='kept-box blue'></div>"
+            + "<div class='sponsored red'></div><div id='top-banner' class='red'></div>"
+              "<div class='promo blue'></div><div class='local-ad red'></div>"
+              "<div class='kept-box blue'></div><div class='late red'></div>"
               "<img src='"
             + otherHost("/track/pixel.gif") + "'><img src='/ads/blocked.gif'>"
             + "<img src='/ads/allowed.gif'><script>fetch('" + otherHost("/collect?event=view")
-            + "');</script></body></html>";
+            + "');"
+              // Ads come by script: one element gets a hidden class, another is added.
+              "addEventListener('DOMContentLoaded', function () {"
+              "document.querySelector('.late').classList.add('ad-slot');"
+              "var added = document.createElement('div'); added.className = 'injected-ad red';"
+              "document.body.appendChild(added); });</script></body></html>";
     }
 
     std::mutex m_mutex;
@@ -83,7 +89,8 @@ protected:
         writeFile((lists / "easylist.txt").string(),
             "[Adblock Plus 2.0]\n! Title: test list\n"
             "/frame/banner.$subdocument,third-party\n/ads/*\n@@/ads/allowed.\n"
-            "##.sponsored\n##.promo\n127.0.0.1#@#.promo\n"
+            "##.sponsored\n###top-banner\n##.ad-slot\n##.injected-ad\n"
+            "##.promo\n127.0.0.1#@#.promo\n"
             "127.0.0.1##.local-ad\nlocalhost##.kept-box\n"
             "##div:has(> .never)\n127.0.0.1#?#div:-abp-contains(x)\n");
         writeFile((lists / "easyprivacy.txt").string(), "||localhost^$xmlhttprequest\n");
