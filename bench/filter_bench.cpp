@@ -57,6 +57,8 @@ void compileLists(benchmark::State& state)
         state.counters["network_rules"] = static_cast<double>(filter->network.ruleCount());
         state.counters["generic_selectors"]
             = static_cast<double>(filter->cosmetic.genericSelectors().size());
+        state.counters["generic_names"] = static_cast<double>(
+            filter->cosmetic.genericClasses().size() + filter->cosmetic.genericIds().size());
         state.counters["skipped"] = static_cast<double>(filter->skippedRules);
     }
     state.counters["rss_MiB"] = static_cast<double>(grown) / (1 << 20);

@@ -53,24 +53,39 @@ constexpr const char* adoptStyleSource = R"JS((function (css, scoped, names) {
     done[selector] = true;
     sheet.insertRule(selector + ' { display: none !important; }', sheet.cssRules.length);
   };
+  // Watching the parser add a large document costs more than the page; the
+  // parsed document is looked through once, and what scripts add after it
+  // is watched. An added subtree comes as its root: each element is looked
+  // at once, by attribute strings, which cost the isolated world no wrappers.
+  var look = function (element) {
+    var id = element.getAttribute('id'), classNames = element.getAttribute('class');
+    if (id && ids.has(id)) hide('#' + CSS.escape(id));
+    if (classNames) classNames.split(/\s+/).forEach(function (name) {
+      if (name && classes.has(name)) hide('.' + CSS.escape(name));
+    });
+  };
+  var seen = new WeakSet();
   var check = function (element) {
-    if (element.id && ids.has(element.id)) hide('#' + CSS.escape(element.id));
-    var list = element.classList;
-    for (var i = 0; list && i < list.length; ++i)
-      if (classes.has(list[i])) hide('.' + CSS.escape(list[i]));
+    if (seen.has(element)) return false;
+    seen.add(element);
+    look(element);
+    return true;
   };
   var scan = function (node) {
-    if (node.nodeType !== 1) return;
-    check(node);
-    if (node.firstElementChild) node.querySelectorAll('[id], [class]').forEach(check);
+    if (node.nodeType !== 1 || !check(node) || !node.firstElementChild) return;
+    var found = node.querySelectorAll('[id], [class]');
+    for (var i = 0; i < found.length; ++i) check(found[i]);
   };
-  new MutationObserver(function (records) {
-    records.forEach(function (record) {
-      if (record.type === 'attributes') check(record.target);
-      else record.addedNodes.forEach(scan);
-    });
-  }).observe(document, {childList: true, subtree: true, attributes: true,
-    attributeFilter: ['id', 'class']});
+  document.addEventListener('DOMContentLoaded', function () {
+    scan(document.documentElement);
+    new MutationObserver(function (records) {
+      records.forEach(function (record) {
+        if (record.type === 'attributes') look(record.target);
+        else record.addedNodes.forEach(scan);
+      });
+    }).observe(document, {childList: true, subtree: true, attributes: true,
+      attributeFilter: ['id', 'class']});
+  });
 }))JS";
 
 // A script that does not parse never clears the first script's note.

@@ -23,9 +23,9 @@ QString captureStyleSheet(const std::vector<std::string>& hide, const std::strin
 /// sheet is adopted by the document before its first paint, where the
 /// page's own scripts cannot see it; with filter lists, the selectors they
 /// scope to the document's host join it there, and so does the rule for each
-/// class or id they hide as soon as an element carries it (building a rule
-/// for each of thousands of names in every document costs more than the
-/// page). The user's script runs in the page's own world when the document
+/// lone class or id they hide that an element carries, once the document is
+/// parsed and whenever a script adds or changes an element (a rule for each
+/// of thousands of names in every document costs more than the page). The user's script runs in the page's own world when the document
 /// has loaded, so what it starts is waited for like the page's own work;
 /// what went wrong is left for scriptWarningCall.
 QList<QWebEngineScript> captureScripts(
