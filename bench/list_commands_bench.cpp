@@ -6,6 +6,7 @@
 // a shared machine the CPU time is the steadier figure.
 #include "app/FMain.h"
 #include "app/UrlListView.h"
+#include "bench/Median.h"
 #include "platform/MessageDialog.h"
 #include "ui/ExceptionReporting.h"
 
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +26,8 @@
 #include <vector>
 
 namespace {
+
+using lumivane::bench::median;
 
 using lumivane::MessageButtons;
 using lumivane::MessageKind;
@@ -102,12 +104,6 @@ std::array<Millis, steps.size()> timeRound(const std::filesystem::path& folder, 
     if (list.count() != static_cast<std::size_t>(rows - (rows + 1) / 2))
         std::fprintf(stderr, "list_commands_bench: the rows were not deleted\n");
     return millis;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
