@@ -111,6 +111,27 @@ constexpr const char* probeSource = R"JS((function () {
   if (window.IDBFactory) storing(IDBFactory.prototype, 'open');
   if (window.CacheStorage) storing(CacheStorage.prototype, 'open');
   if (window.ServiceWorkerContainer) storing(ServiceWorkerContainer.prototype, 'register');
+  // A stream (EventSource, WebSocket) often brings the content with its first
+  // message: it is waited for until then, for as long as a chain of timers.
+  var streams = new Set();
+  ['EventSource', 'WebSocket'].forEach(function (name) {
+    var original = window[name];
+    if (!original) return;
+    window[name] = new Proxy(original, { construct: function (target, args, newTarget) {
+      var stream = Reflect.construct(target, args, newTarget);
+      var entry = { at: now() };
+      var done = function () { if (streams.delete(entry)) active('idle'); };
+      streams.add(entry);
+      ['message', 'error', 'close'].forEach(function (type) {
+        stream.addEventListener(type, done, { once: true });
+      });
+      return stream;
+    } });
+  });
+  var streamWaiting = function () {
+    streams.forEach(function (entry) { if (!within(entry.at)) streams.delete(entry); });
+    return streams.size > 0;
+  };
   var stop = window.stop;
   window.stop = function () { stopped = true; return stop.apply(window, arguments); };
   window.addEventListener('load', function () { active('idle'); });
@@ -119,6 +140,36 @@ constexpr const char* probeSource = R"JS((function () {
   document.addEventListener('load', function (e) {
     if (e.target && e.target.tagName === 'IFRAME') { framesLoaded.add(e.target); active('idle'); }
   }, true);
+  // Scripts and style sheets a page adds after its load hold nothing else up,
+  // yet they often draw the page. One that never loads (set by innerHTML, or
+  // of a type a consent tool turns on later) is waited for as long as a chain
+  // of timers.
+  var linksDone = new WeakSet(), linksSeen = new WeakMap();
+  var linkDone = function (e) {
+    var tag = e.target && e.target.tagName;
+    if (tag === 'SCRIPT' || tag === 'LINK') { linksDone.add(e.target); active('idle'); }
+  };
+  document.addEventListener('load', linkDone, true);
+  document.addEventListener('error', linkDone, true);
+  var scriptTypes = /^(|module|(text|application)\/(x-)?(java|ecma)script)$/i;
+  var waitedLink = function (element) {
+    if (linksDone.has(element)) return false;
+    if (!linksSeen.has(element)) linksSeen.set(element, now());
+    return within(linksSeen.get(element));
+  };
+  var linkPending = function () {
+    var i, scripts = document.scripts;
+    for (i = 0; i < scripts.length; ++i) {
+      var script = scripts[i];
+      if (script.src && !script.noModule && scriptTypes.test(script.type.trim())
+          && waitedLink(script)) return true;
+    }
+    var sheets = document.querySelectorAll('link[rel~="stylesheet" i][href]');
+    for (i = 0; i < sheets.length; ++i)
+      if (!sheets[i].sheet && !/alternate/i.test(sheets[i].rel) && waitedLink(sheets[i]))
+        return true;
+    return false;
+  };
   // Only what reaches the viewport can hold the page: an element that is
   // rendered and not wholly below or beside it (an image not loaded yet may
   // still have no size).
@@ -178,6 +229,7 @@ constexpr const char* probeSource = R"JS((function () {
   var pdfViewer = document.contentType === 'application/pdf';
   var waitingFor = function (settleMs) {
     if (inFlight > 0 || document.readyState !== 'complete' || quickRefresh()) return 'idle';
+    if (linkPending() || streamWaiting()) return 'idle';
     if (pdfViewer) return 'frames';
     var i;
     for (i = 0; i < document.images.length; ++i)
@@ -191,32 +243,40 @@ constexpr const char* probeSource = R"JS((function () {
     if (timers.size > 0) return 'timers';
     return '';
   };
-  // The fence shows a faint pixel and takes it away once the page has said
-  // the fence ran, so a frame is sure to follow that answer: pages with
-  // nothing new to draw are not left waiting for one.
+  // The fence shows this navigation's marker (two small squares of its
+  // colours in the corner) in the frame after the page says it ran, and the
+  // page takes it away when asked, so frames are sure to follow and the view
+  // can be seen to show this document.
   var marker = null;
   var unmark = function () { if (marker) { marker.remove(); marker = null; } };
+  var square = function (left, colour) {
+    var part = document.createElement('div');
+    part.style.cssText = 'position:absolute;top:0;width:2px;height:2px;left:' + left +
+      'px;background:' + colour;
+    return part;
+  };
   Object.defineProperty(window, '__lumivane', { value: {
-    probe: function (setFence, settleMs) {
+    probe: function (setFence, settleMs, colours) {
       if (setFence) {
         var token = ++fenceSet;
         raf.call(window, function () {
           unmark();
           marker = document.createElement('div');
-          marker.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;' +
-            'opacity:0.01;background:#808080;pointer-events:none;z-index:2147483647';
+          marker.style.cssText = 'position:fixed;left:0;top:0;width:4px;height:2px;' +
+            'pointer-events:none;z-index:2147483647;opacity:1;filter:none;mix-blend-mode:normal';
+          marker.appendChild(square(0, colours[0]));
+          marker.appendChild(square(2, colours[1]));
           document.documentElement.appendChild(marker);
           raf.call(window, function () { if (fenceRan < token) fenceRan = token; });
         });
       }
       var t = now(), why = waitingFor(settleMs || 0);
       if (why) active(why);
-      var fenced = fenceSet > 0 && fenceRan === fenceSet;
-      if (fenced) unmark();
-      return { idleFor: why ? -1 : t - lastBusy, fenced: fenced, stopped: stopped,
-        reason: reason, stored: stored, origin: performance.timeOrigin, url: location.href,
-        title: document.title };
-    }
+      return { idleFor: why ? -1 : t - lastBusy, fenced: fenceSet > 0 && fenceRan === fenceSet,
+        stopped: stopped, reason: reason, stored: stored, origin: performance.timeOrigin,
+        url: location.href, title: document.title };
+    },
+    unmark: function () { unmark(); return true; }
   } });
 })();)JS";
 
@@ -233,11 +293,20 @@ QWebEngineScript pageProbeScript()
     return script;
 }
 
-QString pageProbeCall(bool setFence, int settleMs)
+QString pageProbeCall(bool setFence, int settleMs, const FenceMarker& marker)
 {
-    return QStringLiteral("window.__lumivane ? window.__lumivane.probe(%1, %2) : null")
+    const auto css = [](std::uint32_t colour) {
+        return QStringLiteral("'#%1'").arg(colour & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
+    };
+    return QStringLiteral("window.__lumivane ? window.__lumivane.probe(%1, %2, [%3, %4]) : null")
         .arg(setFence ? QStringLiteral("true") : QStringLiteral("false"))
-        .arg(settleMs);
+        .arg(settleMs)
+        .arg(css(marker.first), css(marker.second));
+}
+
+QString pageUnmarkCall()
+{
+    return QStringLiteral("window.__lumivane ? window.__lumivane.unmark() : null");
 }
 
 PageState pageStateOf(const QVariant& answer)

@@ -12,6 +12,7 @@
 #include "ui/QtText.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
@@ -279,6 +280,11 @@ void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
         m_nav.url = info.url();
         return;
     }
+    // A load that outlived the renderer killed here ends without a new start,
+    // whether or not the load given again replaced it: either brings this
+    // navigation's page. A load cut short never ends in success.
+    if (m_nav.retried && info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+        m_nav.loadStarted = true;
     // The end of a load cut short by a new navigation or by a renderer killed
     // here can come after the new navigation began: it is not the new one's.
     if (!m_nav.loadStarted || m_nav.decided || m_state != State::loading)
@@ -454,10 +460,11 @@ void WebEngineBrowser::rendererKilled(const std::string& reason)
 {
     m_expectTermination = true;
     m_pageSpoiled = true;
-    // A renderer stuck in the previous page's script holds up this navigation
-    // before it has a document: once that renderer is gone, load again.
+    // Before this navigation's document arrived, the renderer that was stuck or
+    // grew is the previous page's: once it is gone, load again, and only a
+    // second such end is this row's.
     if (m_state == State::loading && !m_nav.documentArrived && !m_nav.retried
-        && !m_nav.target.isEmpty() && reason == RendererHealth::unansweredReason) {
+        && !m_nav.target.isEmpty()) {
         m_nav.retried = true;
         m_nav.loadStarted = false;
         m_reloadWhenTerminated = true;
@@ -473,7 +480,7 @@ void WebEngineBrowser::rendererTerminated(int status, int exitCode)
         return;
     if (m_expectTermination) {
         m_expectTermination = false;
-        if (std::exchange(m_reloadWhenTerminated, false)) {
+        if (std::exchange(m_reloadWhenTerminated, false) && !m_nav.loadStarted) {
             m_health->start();
             m_page->load(m_nav.target);
         }
@@ -521,6 +528,20 @@ void WebEngineBrowser::step()
         m_nav.settledBy = m_rule.cappedSettle() ? "cap" : m_nav.waitedFor;
         sendProbe(true);
         return;
+    case ReadyRule::Action::checkFrame:
+        m_rule.markerSeen(now(), viewShowsMarker());
+        step();
+        return;
+    case ReadyRule::Action::unmark:
+        m_rule.sent(now());
+        m_page->runJavaScript(pageUnmarkCall(), QWebEngineScript::MainWorld,
+            [this, navigation = m_nav.id](const QVariant&) {
+                if (navigation != m_nav.id || m_state != State::settling)
+                    return;
+                m_rule.unmarked(now());
+                step();
+            });
+        return;
     case ReadyRule::Action::ready:
         complete();
         return;
@@ -534,10 +555,24 @@ void WebEngineBrowser::step()
 void WebEngineBrowser::sendProbe(bool setFence)
 {
     m_rule.sent(now());
-    m_page->runJavaScript(pageProbeCall(setFence, m_rule.limits().idleMs),
+    m_page->runJavaScript(pageProbeCall(setFence, m_rule.limits().idleMs, fenceMarkerFor(m_nav.id)),
         QWebEngineScript::MainWorld, [this, navigation = m_nav.id](const QVariant& answer) {
             probeAnswered(navigation, pageStateOf(answer));
         });
+}
+
+// The centre of each of the marker's squares in the view's frame.
+bool WebEngineBrowser::viewShowsMarker() const
+{
+    const QPixmap frame = PaintWatcher::grab(m_view);
+    const QImage image = frame.toImage();
+    const double ratio = frame.devicePixelRatio();
+    const auto shown = [&](double cssX) {
+        const QPoint at(qRound(cssX * ratio), qRound(ratio));
+        return image.valid(at) ? image.pixel(at) & 0xFFFFFFu : 0u;
+    };
+    const FenceMarker marker = fenceMarkerFor(m_nav.id);
+    return sameMarkerColour(shown(1), marker.first) && sameMarkerColour(shown(3), marker.second);
 }
 
 void WebEngineBrowser::probeAnswered(std::uint64_t navigation, const PageState& state)
@@ -578,6 +613,7 @@ void WebEngineBrowser::forgetCookies()
 void WebEngineBrowser::complete()
 {
     m_tick.stop();
+    m_nav.proven = m_rule.proven();
     m_rule.cancel();
     // A page that grew past its limit while it settled ends with the renderer's death.
     if (!m_health->memoryWithinLimit())
