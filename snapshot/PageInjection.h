@@ -25,9 +25,9 @@ QString captureStyleSheet(const std::vector<std::string>& hide, const std::strin
 /// scope to the document's host join it there, and so does the rule for each
 /// lone class or id they hide that an element carries, once the document is
 /// parsed and whenever a script adds or changes an element (a rule for each
-/// of thousands of names in every document costs more than the page). The user's script runs in the page's own world when the document
-/// has loaded, so what it starts is waited for like the page's own work;
-/// what went wrong is left for scriptWarningCall.
+/// of thousands of names in every document costs more than the page). The user's script runs in the
+/// page's own world when the document has loaded, so what it starts is waited for like the page's
+/// own work; what went wrong is left for scriptWarningCall.
 QList<QWebEngineScript> captureScripts(
     const QString& styleSheet, const QString& userScript, const CosmeticFilter* lists = nullptr);
 
