@@ -1,6 +1,7 @@
 #include "snapshot/PaintWatcher.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,6 +24,16 @@ QPixmap PaintWatcher::grab(QWidget* view)
     if (watcher)
         watcher->m_grabbing = false;
     return picture;
+}
+
+void PaintWatcher::render(QWidget* view, QImage& target)
+{
+    auto* watcher = view->findChild<PaintWatcher*>(QString(), Qt::FindDirectChildrenOnly);
+    if (watcher)
+        watcher->m_grabbing = true;
+    view->render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (watcher)
+        watcher->m_grabbing = false;
 }
 
 bool PaintWatcher::eventFilter(QObject* watched, QEvent* event)

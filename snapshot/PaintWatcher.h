@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+class QImage;
 class QWidget;
 
 namespace lumivane {
@@ -21,6 +22,9 @@ public:
     /// The view's picture. Grabbing paints the view too; those paints are no
     /// new frames, so every grab of a watched view goes through here.
     static QPixmap grab(QWidget* view);
+    /// Paints the view's picture into `target` from its top left corner, at
+    /// the target's device pixel ratio; what the view does not cover is left.
+    static void render(QWidget* view, QImage& target);
 
 signals:
     void frame();

@@ -5,6 +5,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumivane {
 
@@ -27,10 +28,18 @@ SnapshotHost::SnapshotHost(QObject* parent, CaptureProfile* capture)
 
 SnapshotHost::~SnapshotHost() = default;
 
-void SnapshotHost::setBrowserSize(int width, int height)
+void SnapshotHost::setBrowserSize(int width, int height, double pixelRatio)
 {
-    // A window has at least one pixel; the capture still takes the settings' size.
-    m_view->setFixedSize(std::max(width, 1), std::max(height, 1));
+    // On a scaled screen the view's frame has its device pixels: the view
+    // shrinks by the screen's ratio and the page's zoom undoes it, so the
+    // frame holds the same pixels as on an unscaled screen. A window has at
+    // least one pixel; the capture still takes the settings' size.
+    const double ratio = pixelRatio / m_view->devicePixelRatioF();
+    const auto side = [ratio](int pixels) {
+        return std::max(static_cast<int>(std::ceil(pixels * ratio - 1e-6)), 1);
+    };
+    m_view->setFixedSize(side(width), side(height));
+    m_browser->setZoomFactor(ratio);
 }
 
 } // namespace lumivane

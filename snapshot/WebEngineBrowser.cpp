@@ -67,6 +67,12 @@ void WebEngineBrowser::setMemoryLimit(std::int64_t bytes)
     m_health->setMemoryLimit(m_memoryLimit);
 }
 
+void WebEngineBrowser::setZoomFactor(double factor)
+{
+    m_zoomFactor = factor;
+    m_page->setZoomFactor(factor);
+}
+
 WebEngineBrowser::~WebEngineBrowser()
 {
     // A profile must outlive its pages.
@@ -101,6 +107,7 @@ void WebEngineBrowser::attachPage()
     if (m_capture && profile != QWebEngineProfile::defaultProfile())
         m_capture->prepareProfile(*profile);
     m_page = new WebEnginePage(profile, m_unattended, m_view);
+    m_page->setZoomFactor(m_zoomFactor);
     if (m_capture)
         m_capture->preparePage(*m_page);
     m_cookiesSet = false;
@@ -499,6 +506,16 @@ void WebEngineBrowser::startSettling(bool frameOnly)
         m_rule.begin(now());
     m_tick.start();
     step();
+}
+
+bool WebEngineBrowser::settleAgain()
+{
+    if (m_state != State::complete || !m_nav.failure.empty() || !m_nav.documentArrived)
+        return false;
+    m_nav.decided = false;
+    m_health->start();
+    startSettling(false);
+    return true;
 }
 
 void WebEngineBrowser::step()
