@@ -299,12 +299,14 @@ TEST_F(BatchSettingsTest, AScaleMayNotMakeThePageImageLargerThanItsSideLimit)
     EXPECT_EQ(
         usageMessage({"--folder", "o", "--browser", "4096x600", "--scale", "4", "l"}), "accepted");
     EXPECT_NE(usageMessage({"--folder", "o", "--browser", "4097x600", "--scale", "4", "l"})
-                  .find("--scale 4 makes the page image of browser size 4097x600 16388x2400 "
+                  .find("--scale 4 with browser size 4097x600 makes a page image of 16388x2400 "
                         "pixels: each side must be at most 16384"),
         std::string::npos);
     test::writeFile(m_dir.file("config.ini"),
         "[Settings]\r\nBrowserX=800\r\nBrowserY=8192\r\n[Capture]\r\nScale=3\r\n");
-    EXPECT_NE(usageMessage({"--folder", "o", "l"}).find("2400x24576"), std::string::npos);
+    EXPECT_NE(
+        usageMessage({"--folder", "o", "l"}).find("800x8192 makes a page image of 2400x24576"),
+        std::string::npos);
 }
 
 TEST_F(BatchSettingsTest, ScaleAndFullPageComeFromTheCaptureSectionToo)

@@ -118,9 +118,10 @@ void checkScaledSize(const BatchSettings& settings)
     const int height = settings.browserHeight * scale;
     if (width <= maxPageImageSide && height <= maxPageImageSide)
         return;
-    throw UsageError("--scale " + std::to_string(scale) + " makes the page image of browser size "
-        + sizeText(settings.browserWidth, settings.browserHeight) + " " + sizeText(width, height)
-        + " pixels: each side must be at most " + std::to_string(maxPageImageSide));
+    throw UsageError("--scale " + std::to_string(scale) + " with browser size "
+        + sizeText(settings.browserWidth, settings.browserHeight) + " makes a page image of "
+        + sizeText(width, height) + " pixels: each side must be at most "
+        + std::to_string(maxPageImageSide));
 }
 
 } // namespace
