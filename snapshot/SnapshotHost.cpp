@@ -30,10 +30,11 @@ SnapshotHost::~SnapshotHost() = default;
 
 void SnapshotHost::setBrowserSize(int width, int height, double pixelRatio)
 {
-    // On a scaled screen the view's frame has its device pixels: the view
-    // shrinks by the screen's ratio and the page's zoom undoes it, so the
-    // frame holds the same pixels as on an unscaled screen. A window has at
-    // least one pixel; the capture still takes the settings' size.
+    // The frame is in the screen's device pixels. The view is sized to hold
+    // width x height times pixelRatio of them, and the page's zoom lays the
+    // page out at width x height CSS pixels again (a zoom of 1 on a screen of
+    // that ratio). A window has at least one pixel; the capture still takes
+    // the settings' size.
     const double ratio = pixelRatio / m_view->devicePixelRatioF();
     const auto side = [ratio](int pixels) {
         return std::max(static_cast<int>(std::ceil(pixels * ratio - 1e-6)), 1);
