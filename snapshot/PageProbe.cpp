@@ -111,6 +111,27 @@ constexpr const char* probeSource = R"JS((function () {
   if (window.IDBFactory) storing(IDBFactory.prototype, 'open');
   if (window.CacheStorage) storing(CacheStorage.prototype, 'open');
   if (window.ServiceWorkerContainer) storing(ServiceWorkerContainer.prototype, 'register');
+  // A stream (EventSource, WebSocket) often brings the content with its first
+  // message: it is waited for until then, for as long as a chain of timers.
+  var streams = new Set();
+  ['EventSource', 'WebSocket'].forEach(function (name) {
+    var original = window[name];
+    if (!original) return;
+    window[name] = new Proxy(original, { construct: function (target, args, newTarget) {
+      var stream = Reflect.construct(target, args, newTarget);
+      var entry = { at: now() };
+      var done = function () { if (streams.delete(entry)) active('idle'); };
+      streams.add(entry);
+      ['message', 'error', 'close'].forEach(function (type) {
+        stream.addEventListener(type, done, { once: true });
+      });
+      return stream;
+    } });
+  });
+  var streamWaiting = function () {
+    streams.forEach(function (entry) { if (!within(entry.at)) streams.delete(entry); });
+    return streams.size > 0;
+  };
   var stop = window.stop;
   window.stop = function () { stopped = true; return stop.apply(window, arguments); };
   window.addEventListener('load', function () { active('idle'); });
@@ -119,6 +140,36 @@ constexpr const char* probeSource = R"JS((function () {
   document.addEventListener('load', function (e) {
     if (e.target && e.target.tagName === 'IFRAME') { framesLoaded.add(e.target); active('idle'); }
   }, true);
+  // Scripts and style sheets a page adds after its load hold nothing else up,
+  // yet they often draw the page. One that never loads (set by innerHTML, or
+  // of a type a consent tool turns on later) is waited for as long as a chain
+  // of timers.
+  var linksDone = new WeakSet(), linksSeen = new WeakMap();
+  var linkDone = function (e) {
+    var tag = e.target && e.target.tagName;
+    if (tag === 'SCRIPT' || tag === 'LINK') { linksDone.add(e.target); active('idle'); }
+  };
+  document.addEventListener('load', linkDone, true);
+  document.addEventListener('error', linkDone, true);
+  var scriptTypes = /^(|module|(text|application)\/(x-)?(java|ecma)script)$/i;
+  var waitedLink = function (element) {
+    if (linksDone.has(element)) return false;
+    if (!linksSeen.has(element)) linksSeen.set(element, now());
+    return within(linksSeen.get(element));
+  };
+  var linkPending = function () {
+    var i, scripts = document.scripts;
+    for (i = 0; i < scripts.length; ++i) {
+      var script = scripts[i];
+      if (script.src && !script.noModule && scriptTypes.test(script.type.trim())
+          && waitedLink(script)) return true;
+    }
+    var sheets = document.querySelectorAll('link[rel~="stylesheet" i][href]');
+    for (i = 0; i < sheets.length; ++i)
+      if (!sheets[i].sheet && !/alternate/i.test(sheets[i].rel) && waitedLink(sheets[i]))
+        return true;
+    return false;
+  };
   // Only what reaches the viewport can hold the page: an element that is
   // rendered and not wholly below or beside it (an image not loaded yet may
   // still have no size).
@@ -178,6 +229,7 @@ constexpr const char* probeSource = R"JS((function () {
   var pdfViewer = document.contentType === 'application/pdf';
   var waitingFor = function (settleMs) {
     if (inFlight > 0 || document.readyState !== 'complete' || quickRefresh()) return 'idle';
+    if (linkPending() || streamWaiting()) return 'idle';
     if (pdfViewer) return 'frames';
     var i;
     for (i = 0; i < document.images.length; ++i)

@@ -286,6 +286,11 @@ void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
         m_nav.url = info.url();
         return;
     }
+    // A load that outlived the renderer killed here ends without a new start,
+    // whether or not the load given again replaced it: either brings this
+    // navigation's page. A load cut short never ends in success.
+    if (m_nav.retried && info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+        m_nav.loadStarted = true;
     // The end of a load cut short by a new navigation or by a renderer killed
     // here can come after the new navigation began: it is not the new one's.
     if (!m_nav.loadStarted || m_nav.decided || m_state != State::loading)
@@ -461,10 +466,11 @@ void WebEngineBrowser::rendererKilled(const std::string& reason)
 {
     m_expectTermination = true;
     m_pageSpoiled = true;
-    // A renderer stuck in the previous page's script holds up this navigation
-    // before it has a document: once that renderer is gone, load again.
+    // Before this navigation's document arrived, the renderer that was stuck or
+    // grew is the previous page's: once it is gone, load again, and only a
+    // second such end is this row's.
     if (m_state == State::loading && !m_nav.documentArrived && !m_nav.retried
-        && !m_nav.target.isEmpty() && reason == RendererHealth::unansweredReason) {
+        && !m_nav.target.isEmpty()) {
         m_nav.retried = true;
         m_nav.loadStarted = false;
         m_reloadWhenTerminated = true;
@@ -480,7 +486,7 @@ void WebEngineBrowser::rendererTerminated(int status, int exitCode)
         return;
     if (m_expectTermination) {
         m_expectTermination = false;
-        if (std::exchange(m_reloadWhenTerminated, false)) {
+        if (std::exchange(m_reloadWhenTerminated, false) && !m_nav.loadStarted) {
             m_health->start();
             m_page->load(m_nav.target);
         }

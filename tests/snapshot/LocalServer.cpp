@@ -125,6 +125,15 @@ const std::map<std::string, std::string>& settlingPages()
             fullPage("0000ff", {},
                 "<script>new EventSource('/events');"
                 "new WebSocket('ws://' + location.host + '/hang');</script>")},
+        {"script-after-load",
+            fullPage("ffffff", {},
+                "<script>addEventListener('load', function () {"
+                "var s = document.createElement('script'); s.src = '/late/script';"
+                "document.head.appendChild(s); });</script>")},
+        {"stream-draws",
+            fullPage("ffffff", {},
+                "<script>new EventSource('/events/0000ff').onmessage = function (e) {"
+                "document.body.style.background = '#' + e.data; };</script>")},
         {"clicks-mail",
             fullPage("00ffff", {},
                 "<script>setTimeout(function () { var a = document.createElement('a');"
@@ -161,6 +170,9 @@ LocalServer::LocalServer()
             response.set_content("<svg xmlns='http://www.w3.org/2000/svg' width='10' "
                                  "height='10'><rect width='10' height='10' fill='#00ff00'/></svg>",
                 "image/svg+xml");
+        } else if (what == "script") {
+            response.set_content(
+                "document.body.style.background = '#0000ff';", "application/javascript");
         } else if (what == "font") {
             std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
             response.set_content(std::string(std::istreambuf_iterator<char>(font), {}), "font/ttf");
@@ -223,6 +235,19 @@ LocalServer::LocalServer()
                 return false;
             });
     });
+    server().Get(R"(/events/([0-9a-f]{6}))",
+        [this](const httplib::Request& request, httplib::Response& response) {
+            response.set_chunked_content_provider("text/event-stream",
+                [this, colour = std::string(request.matches[1])](
+                    std::size_t, httplib::DataSink& sink) {
+                    if (waitUntilStopped(std::chrono::milliseconds(streamMessageMs)))
+                        return false;
+                    const std::string event = "data: " + colour + "\n\n";
+                    sink.write(event.data(), event.size());
+                    waitUntilStopped();
+                    return false;
+                });
+        });
     server().Get("/cookie/set", [](const httplib::Request&, httplib::Response& response) {
         response.set_header("Set-Cookie", "kept=1; Max-Age=3600; Path=/");
         response.set_content(fullPage("ff00ff", {},

@@ -234,8 +234,11 @@ TEST_F(WebEngineBrowserTest, ReadyShowsThePageItsScriptsAndResourcesSettleOn)
         // A background image in view arrives late; one far below it never arrives.
         {"background-late", 0x00FF00, false},
         {"background-below", 0x00FF00, false},
-        // Connections that stay open are not waited for.
+        // Connections that stay open are not waited for, beyond a first message that draws.
         {"streams", 0x0000FF, false},
+        {"stream-draws", 0x0000FF, false},
+        // A script added once the page has loaded draws it.
+        {"script-after-load", 0x0000FF, false},
         // Its animation never ends, yet it is captured long before its late change of colour.
         {"animates-forever", 0xFF00FF, false},
         // Its request never ends: captured at the settle cap, long before its own change.

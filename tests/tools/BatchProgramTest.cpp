@@ -238,6 +238,25 @@ TEST_F(BatchProgramTest, FramesThatKeepNavigatingDoNotHoldUpTheDelay)
         << std::hex << averageColour(thumbnail, 0, 60, 200, 90);
 }
 
+// The memory limit is the current row's: the previous page, still in its renderer while the
+// next address is on its way, may grow without ending the next row.
+TEST_F(BatchProgramTest, APageThatGrowsAfterItsCaptureDoesNotEndTheNextRow)
+{
+    const std::string list = writeList({"grows|" + m_site.url("/grows-later/ff0000"),
+        "next|" + m_site.url("/slow/00ff00?ms=5000")});
+    const std::string report = m_dir.file("grows.csv");
+    const ProgramResult result
+        = runBatch({"--folder", out(), "--format", "bmp", "--list-format", "pipe", "--jobs", "1",
+            "--memory-limit", "300", "--timeout", "40", "--report", report, "--quiet", list});
+    EXPECT_EQ(result.exitCode, 0) << readFile(report);
+    for (const auto& [id, colour] : {std::pair {"grows", 0xFF0000u}, {"next", 0x00FF00u}}) {
+        const Bitmap32 thumbnail = readBmp32(out() + "/" + id + ".bmp");
+        ASSERT_FALSE(thumbnail.empty()) << id;
+        EXPECT_TRUE(closeColour(averageColour(thumbnail, 0, 60, 200, 90), colour))
+            << id << std::hex << averageColour(thumbnail, 0, 60, 200, 90);
+    }
+}
+
 TEST_F(BatchProgramTest, APageThatMovesOnDuringTheDelayIsCapturedOnceTheNextPageIsReady)
 {
     const std::string list = writeList({"moves|" + m_site.url("/moves-on")});

@@ -37,7 +37,8 @@ TestSite::TestSite()
     });
     server().Get(R"(/slow/([0-9a-f]{6}))",
         [this](const httplib::Request& request, httplib::Response& response) {
-            waitUntilStopped(std::chrono::milliseconds(slowPageMs));
+            const std::string ms = request.get_param_value("ms");
+            waitUntilStopped(std::chrono::milliseconds(ms.empty() ? slowPageMs : std::stoi(ms)));
             response.set_content(colourPage(request.matches[1]), "text/html");
         });
     server().Get(
@@ -45,6 +46,15 @@ TestSite::TestSite()
             response.set_content(colourPage(request.matches[1],
                                      "<script>onload = function () { setTimeout(function () { "
                                      "for (;;) {} }, 0); };</script>"),
+                "text/html");
+        });
+    server().Get(R"(/grows-later/([0-9a-f]{6}))",
+        [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(colourPage(request.matches[1],
+                                     "<script>var kept = []; setTimeout(function grow() { "
+                                     "for (var i = 0; i < 8; ++i) kept.push(new "
+                                     "Float64Array(1 << 20).fill(1)); setTimeout(grow, 50); "
+                                     "}, 1500);</script>"),
                 "text/html");
         });
     server().Get("/grow", [](const httplib::Request&, httplib::Response& response) {
