@@ -6,7 +6,6 @@
 #include "urllist/DialogParts.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,12 +62,15 @@ BrowserPage::BrowserPage(std::function<void()> updateCounters, QWidget* parent)
     layout->addWidget(panAddress);
     layout->addWidget(EmbeddedWB2, 1);
 
-    connect(btnBrowserBack, &QToolButton::clicked, this, &BrowserPage::btnBrowserBackClick);
-    connect(btnBrowserFoward, &QToolButton::clicked, this, &BrowserPage::btnBrowserFowardClick);
-    connect(btnBrowserStop, &QToolButton::clicked, this, &BrowserPage::btnBrowserStopClick);
-    connect(btnBrowserRefresh, &QToolButton::clicked, this, &BrowserPage::btnBrowserRefreshClick);
-    connect(btnGo, &QPushButton::clicked, this, &BrowserPage::btnGoClick);
-    edtAddress->installEventFilter(this);
+    connectGuarded(btnBrowserBack, &QToolButton::clicked, this, &BrowserPage::btnBrowserBackClick);
+    connectGuarded(
+        btnBrowserFoward, &QToolButton::clicked, this, &BrowserPage::btnBrowserFowardClick);
+    connectGuarded(btnBrowserStop, &QToolButton::clicked, this,
+        [this] { ignoringErrors([this] { m_browser->Stop(); }); });
+    connectGuarded(
+        btnBrowserRefresh, &QToolButton::clicked, this, &BrowserPage::btnBrowserRefreshClick);
+    connectGuarded(btnGo, &QPushButton::clicked, this, &BrowserPage::navigateToAddress);
+    connectGuarded(edtAddress, &QLineEdit::returnPressed, this, &BrowserPage::navigateToAddress);
 }
 
 void BrowserPage::buildAddressBar()
@@ -134,11 +136,6 @@ void BrowserPage::btnBrowserFowardClick()
     });
 }
 
-void BrowserPage::btnBrowserStopClick()
-{
-    ignoringErrors([this] { m_browser->Stop(); });
-}
-
 void BrowserPage::btnBrowserRefreshClick()
 {
     ignoringErrors([this] {
@@ -148,30 +145,11 @@ void BrowserPage::btnBrowserRefreshClick()
     });
 }
 
-void BrowserPage::btnGoClick()
-{
-    navigateToAddress();
-}
-
 // An empty field has nowhere to go; anything else goes to the browser as typed.
-// A refused address goes to the exception reporting, never through Qt's event loop.
 void BrowserPage::navigateToAddress()
 {
     if (!edtAddress->text().isEmpty())
-        guarded([this] { m_browser->Navigate(address()); });
-}
-
-bool BrowserPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == edtAddress && event->type() == QEvent::KeyPress)
-        edtAddressKeyPress(static_cast<QKeyEvent*>(event)->key());
-    return QWidget::eventFilter(watched, event);
-}
-
-void BrowserPage::edtAddressKeyPress(int key)
-{
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        navigateToAddress();
+        m_browser->Navigate(address());
 }
 
 void BrowserPage::NavigateComplete2()

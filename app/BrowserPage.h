@@ -42,19 +42,12 @@ public:
     QPushButton* btnGo;
     QWebEngineView* EmbeddedWB2;
 
-public slots:
-    void btnBrowserBackClick();
-    void btnBrowserFowardClick();
-    void btnBrowserStopClick();
-    void btnBrowserRefreshClick();
-    void btnGoClick();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildAddressBar();
-    void edtAddressKeyPress(int key);
+    void btnBrowserBackClick();
+    void btnBrowserFowardClick();
+    void btnBrowserRefreshClick();
+    /// Go and Enter in the field.
     void navigateToAddress();
     void NavigateComplete2() override;
     void DocumentComplete() override;

@@ -108,26 +108,48 @@ std::string TfrmMain::configPath() const
     return settingsFiles(m_programFolder).save;
 }
 
+// Every handler runs guarded: an error goes to the exception reporting and the
+// window stays usable.
 void TfrmMain::connectHandlers()
 {
-    connect(m_bsSkinButton1, &QPushButton::clicked, this, &TfrmMain::bsSkinButton1Click);
-    connect(m_imgBanner, &PictureControl::clicked, this, &TfrmMain::imgBannerClick);
-    connect(m_gifBanner, &GifControl::clicked, this, &TfrmMain::gifBannerClick);
-    connect(m_btnSelectAll, &QPushButton::clicked, this, &TfrmMain::btnSelectAllClick);
-    connect(m_btnClearSelection, &QPushButton::clicked, this, &TfrmMain::btnClearSelectionClick);
-    connect(m_btnDeleteSelected, &QPushButton::clicked, this, &TfrmMain::btnDeleteSelectedClick);
-    connect(m_btnImport, &QPushButton::clicked, this, &TfrmMain::btnImportClick);
-    connect(m_btnExport, &QPushButton::clicked, this, &TfrmMain::btnExportClick);
-    connect(m_btnAddURL, &QPushButton::clicked, this, &TfrmMain::btnAddURLClick);
-    connect(m_btnStart, &QPushButton::clicked, this, &TfrmMain::btnStartClick);
-    connect(m_btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
-    connect(m_btnMakeMoney, &QPushButton::clicked, this, &TfrmMain::btnMakeMoneyClick);
-    connect(m_btnAbout, &QPushButton::clicked, this, &TfrmMain::btnAboutClick);
-    connect(m_btnNews, &QToolButton::clicked, this, &TfrmMain::btnNewsClick);
-    connect(m_btnUpdate, &QToolButton::clicked, this, &TfrmMain::btnUpdateClick);
-    connect(m_btnHelp, &QToolButton::clicked, this, &TfrmMain::btnHelpClick);
-    connect(m_Timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
-    connect(m_Timer2, &QTimer::timeout, this, &TfrmMain::Timer2Timer);
+    connectGuarded(m_bsSkinButton1, &QPushButton::clicked, this, [this] {
+        m_pgcPrinc->setCurrentWidget(m_stsMain);
+        m_Timer1->start();
+    });
+    const auto openBannerLink = [this] {
+        if (!m_brand.bannerClickUrl.empty())
+            m_openBrowser(m_brand.bannerClickUrl);
+    };
+    connectGuarded(m_imgBanner, &PictureControl::clicked, this, openBannerLink);
+    connectGuarded(m_gifBanner, &GifControl::clicked, this, openBannerLink);
+    connectGuarded(m_btnSelectAll, &QPushButton::clicked, this, [this] { selectAll(m_list); });
+    connectGuarded(
+        m_btnClearSelection, &QPushButton::clicked, this, [this] { clearSelection(m_list); });
+    connectGuarded(m_btnDeleteSelected, &QPushButton::clicked, this,
+        [this] { deleteSelected(m_list, msgMain()); });
+    connectGuarded(m_btnImport, &QPushButton::clicked, this, &TfrmMain::btnImportClick);
+    connectGuarded(m_btnExport, &QPushButton::clicked, this, &TfrmMain::btnExportClick);
+    connectGuarded(m_btnAddURL, &QPushButton::clicked, this, &TfrmMain::btnAddURLClick);
+    connectGuarded(m_btnStart, &QPushButton::clicked, this, [this] { m_run->runner().Start(); });
+    connectGuarded(m_btnStop, &QPushButton::clicked, this, [this] { m_run->runner().Stop(); });
+    connectGuarded(m_btnMakeMoney, &QPushButton::clicked, this,
+        [this] { m_openBrowser(m_brand.AffiliateURL); });
+    connectGuarded(m_btnAbout, &QPushButton::clicked, this, [this] {
+        TfrmAbout frmAbout(m_brand, this);
+        frmAbout.exec();
+    });
+    connectGuarded(
+        m_btnNews, &QToolButton::clicked, m_online.get(), &OnlineCommands::newsButtonClick);
+    connectGuarded(
+        m_btnUpdate, &QToolButton::clicked, this, [this] { m_online->updateCheck(false); });
+    connectGuarded(
+        m_btnHelp, &QToolButton::clicked, this, [this] { m_openBrowser(m_brand.AppHelpURL); });
+    connectGuarded(m_Timer1, &QTimer::timeout, this, [this] {
+        // The start-up check: disables the timer, asks for news, checks for updates.
+        m_Timer1->stop();
+        m_online->startupCheck();
+    });
+    connectGuarded(m_Timer2, &QTimer::timeout, this, [this] { m_run->runner().Tick(); });
 }
 
 void TfrmMain::FormCreate()
@@ -240,56 +262,27 @@ void TfrmMain::centreBanners()
     }
 }
 
-void TfrmMain::bsSkinButton1Click()
-{
-    guarded([this] {
-        m_pgcPrinc->setCurrentWidget(m_stsMain);
-        m_Timer1->start();
-    });
-}
-
-void TfrmMain::btnSelectAllClick()
-{
-    guarded([this] { selectAll(m_list); });
-}
-
-void TfrmMain::btnClearSelectionClick()
-{
-    guarded([this] { clearSelection(m_list); });
-}
-
-void TfrmMain::btnDeleteSelectedClick()
-{
-    guarded([this] { deleteSelected(m_list, msgMain()); });
-}
-
 void TfrmMain::btnImportClick()
 {
-    guarded([this] {
-        TfrmList dialog(
-            m_list, [this] { return m_settings.linkType(); }, statusBar(), m_programFolder, this);
-        dialog.exec();
-    });
+    TfrmList dialog(
+        m_list, [this] { return m_settings.linkType(); }, statusBar(), m_programFolder, this);
+    dialog.exec();
 }
 
 void TfrmMain::btnExportClick()
 {
-    guarded([this] {
-        if (!checkExport(m_list, msgMain()))
-            return;
-        TfrmSave dialog(m_list, msgMain(), m_programFolder, this);
-        dialog.exec();
-    });
+    if (!checkExport(m_list, msgMain()))
+        return;
+    TfrmSave dialog(m_list, msgMain(), m_programFolder, this);
+    dialog.exec();
 }
 
 void TfrmMain::btnAddURLClick()
 {
-    guarded([this] {
-        TfrmAddUrl dialog(
-            m_list, [this] { return m_settings.linkType(); }, statusBar(), m_browserPage->address(),
-            this);
-        dialog.exec();
-    });
+    TfrmAddUrl dialog(
+        m_list, [this] { return m_settings.linkType(); }, statusBar(), m_browserPage->address(),
+        this);
+    dialog.exec();
 }
 
 void TfrmMain::buildSnapshotEngine()
@@ -343,74 +336,6 @@ RowToolTips::Source TfrmMain::thumbnailSource() const
 void TfrmMain::UpdateCounters()
 {
     m_run->UpdateCounters();
-}
-
-void TfrmMain::btnStartClick()
-{
-    guarded([this] { m_run->Start(); });
-}
-
-void TfrmMain::btnStopClick()
-{
-    guarded([this] { m_run->Stop(); });
-}
-
-void TfrmMain::Timer2Timer()
-{
-    guarded([this] { m_run->Tick(); });
-}
-
-void TfrmMain::imgBannerClick()
-{
-    guarded([this] {
-        if (!m_brand.bannerClickUrl.empty())
-            m_openBrowser(m_brand.bannerClickUrl);
-    });
-}
-
-void TfrmMain::gifBannerClick()
-{
-    guarded([this] {
-        if (!m_brand.bannerClickUrl.empty())
-            m_openBrowser(m_brand.bannerClickUrl);
-    });
-}
-
-void TfrmMain::btnMakeMoneyClick()
-{
-    guarded([this] { m_openBrowser(m_brand.AffiliateURL); });
-}
-
-void TfrmMain::btnAboutClick()
-{
-    guarded([this] {
-        TfrmAbout frmAbout(m_brand, this);
-        frmAbout.exec();
-    });
-}
-
-void TfrmMain::btnNewsClick()
-{
-    guarded([this] { m_online->newsButtonClick(); });
-}
-
-void TfrmMain::btnUpdateClick()
-{
-    guarded([this] { m_online->updateCheck(false); });
-}
-
-void TfrmMain::btnHelpClick()
-{
-    guarded([this] { m_openBrowser(m_brand.AppHelpURL); });
-}
-
-void TfrmMain::Timer1Timer()
-{
-    guarded([this] {
-        // The start-up check: disables the timer, asks for news, checks for updates.
-        m_Timer1->stop();
-        m_online->startupCheck();
-    });
 }
 
 } // namespace lumivane

@@ -110,28 +110,6 @@ public:
     QTimer* Timer1() const { return m_Timer1; }
     QTimer* Timer2() const { return m_Timer2; }
 
-    // Each handler hands an error to the exception reporting (guarded): none
-    // may unwind through Qt's event loop.
-public slots:
-    void bsSkinButton1Click();
-    void imgBannerClick();
-    void gifBannerClick();
-    void btnSelectAllClick();
-    void btnClearSelectionClick();
-    void btnDeleteSelectedClick();
-    void btnImportClick();
-    void btnExportClick();
-    void btnAddURLClick();
-    void btnStartClick();
-    void btnStopClick();
-    void btnMakeMoneyClick();
-    void btnAboutClick();
-    void btnNewsClick();
-    void btnUpdateClick();
-    void btnHelpClick();
-    void Timer1Timer();
-    void Timer2Timer();
-
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -151,6 +129,9 @@ private:
     QWidget* buildInnerPages();
     QWidget* buildLinkStrip();
     void connectHandlers();
+    void btnImportClick();
+    void btnExportClick();
+    void btnAddURLClick();
     void buildSnapshotEngine();
     void buildRowActions();
     RowToolTips::Source thumbnailSource() const;

@@ -38,19 +38,17 @@ RowActions::RowActions(Window window)
     actRetry = m_menu->addAction(QStringLiteral("Retry"));
     actRetry->setToolTip(QStringLiteral("Sets the selected rows to Pending"));
 
-    // Every action runs guarded: none may unwind through Qt's event loop.
-    const auto guard = [this](void (RowActions::*action)()) {
-        return [this, action] { guarded([this, action] { (this->*action)(); }); };
-    };
-    connect(actOpenThumbnail, &QAction::triggered, this, guard(&RowActions::openMenuThumbnail));
-    connect(actOpenFolder, &QAction::triggered, this, guard(&RowActions::openFolder));
-    connect(actShowInBrowser, &QAction::triggered, this, guard(&RowActions::showInBrowser));
-    connect(actCopyUrl, &QAction::triggered, this, guard(&RowActions::copyUrls));
-    connect(actRetry, &QAction::triggered, this, guard(&RowActions::retry));
+    connectGuarded(actOpenThumbnail, &QAction::triggered, this, &RowActions::openMenuThumbnail);
+    connectGuarded(actOpenFolder, &QAction::triggered, this, &RowActions::openFolder);
+    connectGuarded(actShowInBrowser, &QAction::triggered, this, &RowActions::showInBrowser);
+    connectGuarded(actCopyUrl, &QAction::triggered, this, &RowActions::copyUrls);
+    connectGuarded(actRetry, &QAction::triggered, this, &RowActions::retry);
 
     m_window.view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_window.view, &QWidget::customContextMenuRequested, this, &RowActions::showMenu);
-    connect(m_window.view, &QAbstractItemView::doubleClicked, this, &RowActions::rowDoubleClicked);
+    connectGuarded(
+        m_window.view, &QWidget::customContextMenuRequested, this, &RowActions::showMenu);
+    connectGuarded(
+        m_window.view, &QAbstractItemView::doubleClicked, this, &RowActions::rowDoubleClicked);
 }
 
 void RowActions::prepare(std::optional<std::size_t> row)
@@ -84,12 +82,10 @@ std::optional<std::size_t> RowActions::menuRow() const
 
 void RowActions::rowDoubleClicked(const QModelIndex& index)
 {
-    guarded([this, &index] {
-        const auto row = static_cast<std::size_t>(index.row());
-        if (index.isValid() && row < m_window.list.count()
-            && m_window.list.row(row).status == status::success)
-            openThumbnail(row);
-    });
+    const auto row = static_cast<std::size_t>(index.row());
+    if (index.isValid() && row < m_window.list.count()
+        && m_window.list.row(row).status == status::success)
+        openThumbnail(row);
 }
 
 // The file is named as the settings name it now; the opener refuses anything that is not a

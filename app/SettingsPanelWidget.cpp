@@ -1,5 +1,6 @@
 #include "app/SettingsPanelWidget.h"
 
+#include "ui/ExceptionReporting.h"
 #include "ui/QtText.h"
 
 #include <QCheckBox>
@@ -119,26 +120,27 @@ void SettingsPanelWidget::describeFields()
 
 void SettingsPanelWidget::connectEdits()
 {
-    connect(edtFolder, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connectGuarded(edtFolder, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_settings.setFolder(fromQt(text, eightBitEncodingOf(m_settings.folder())));
     });
-    connect(speBrowserX, &QSpinBox::valueChanged, this,
+    connectGuarded(speBrowserX, &QSpinBox::valueChanged, this,
         [this](int value) { m_settings.setBrowserX(value); });
-    connect(speBrowserY, &QSpinBox::valueChanged, this,
+    connectGuarded(speBrowserY, &QSpinBox::valueChanged, this,
         [this](int value) { m_settings.setBrowserY(value); });
-    connect(speThumbX, &QSpinBox::valueChanged, this,
+    connectGuarded(speThumbX, &QSpinBox::valueChanged, this,
         [this](int value) { m_settings.setThumbX(value); });
-    connect(speThumbY, &QSpinBox::valueChanged, this,
+    connectGuarded(speThumbY, &QSpinBox::valueChanged, this,
         [this](int value) { m_settings.setThumbY(value); });
-    connect(chkKeepAspectRatio, &QCheckBox::clicked, this,
+    connectGuarded(chkKeepAspectRatio, &QCheckBox::clicked, this,
         [this](bool checked) { m_settings.setKeepAspectRatio(checked); });
-    connect(
+    connectGuarded(
         chkSkip, &QCheckBox::clicked, this, [this](bool checked) { m_settings.setSkip(checked); });
-    connect(cbxExt, &QComboBox::currentTextChanged, this,
+    connectGuarded(cbxExt, &QComboBox::currentTextChanged, this,
         [this](const QString& text) { m_settings.setExt(fromQt(text)); });
-    connect(cbxType, &QComboBox::currentIndexChanged, this,
+    connectGuarded(cbxType, &QComboBox::currentIndexChanged, this,
         [this](int index) { m_settings.setLinkType(index); });
-    connect(bsSkinButton6, &QPushButton::clicked, this, &SettingsPanelWidget::bsSkinButton6Click);
+    connectGuarded(
+        bsSkinButton6, &QPushButton::clicked, this, &SettingsPanelWidget::bsSkinButton6Click);
 }
 
 void SettingsPanelWidget::bsSkinButton6Click()

@@ -36,10 +36,8 @@ public:
     QComboBox* cbxExt;
     QComboBox* cbxType;
 
-public slots:
-    void bsSkinButton6Click();
-
 private:
+    void bsSkinButton6Click();
     void settingsChanged() override;
     void browserSizeChanged(int width, int height) override;
     void connectEdits();

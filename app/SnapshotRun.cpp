@@ -9,7 +9,6 @@
 #include "snapshot/SnapshotHost.h"
 #include "snapshot/SnapshotMirror.h"
 #include "snapshot/WebEngineBrowser.h"
-#include "ui/ExceptionReporting.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -131,21 +130,6 @@ SnapshotRun::SnapshotRun(Controls controls, QObject* parent, const CaptureOption
 SnapshotRun::~SnapshotRun()
 {
     m_host->browser().setListener(nullptr);
-}
-
-void SnapshotRun::Start()
-{
-    guarded([this] { m_runner->Start(); });
-}
-
-void SnapshotRun::Stop()
-{
-    guarded([this] { m_runner->Stop(); });
-}
-
-void SnapshotRun::Tick()
-{
-    guarded([this] { m_runner->Tick(); });
 }
 
 void SnapshotRun::UpdateCounters()

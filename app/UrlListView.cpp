@@ -1,5 +1,6 @@
 #include "app/UrlListView.h"
 
+#include "ui/ExceptionReporting.h"
 #include "ui/QtText.h"
 
 #include <QApplication>
@@ -184,17 +185,18 @@ UrlListView::UrlListView(UrlList& list, RowToolTips::Source toolTips, QWidget* p
     header->resizeSection(1, 150);
     header->resizeSection(3, 100);
     header->setSectionResizeMode(2, QHeaderView::Stretch);
-    connect(header, &QHeaderView::sectionClicked, this, &UrlListView::headerClicked);
+    connectGuarded(header, &QHeaderView::sectionClicked, this, &UrlListView::headerClicked);
 
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connectGuarded(selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &UrlListView::viewSelectionChanged);
+    // The model's signals come from inside a handler that is guarded already.
     connect(m_model, &UrlListModel::selectionReplaced, this, &UrlListView::showListSelection);
     connect(m_model, &UrlListModel::rowSelectionFlagChanged, this, &UrlListView::showRowSelection);
 
     // Only the rows in sight keep their pictures: a long run must not hold every thumbnail.
     connect(m_model, &QAbstractItemModel::modelReset, this, &UrlListView::keepVisibleToolTips);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &UrlListView::keepVisibleToolTips);
-    connect(
+    connectGuarded(
         verticalScrollBar(), &QScrollBar::valueChanged, this, &UrlListView::keepVisibleToolTips);
 }
 

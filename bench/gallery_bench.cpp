@@ -2,6 +2,7 @@
 //   gallery_bench [ROWS]   (default 10000); run it as the tests run the browser (offscreen)
 // Prints the median of five openings (load to the page's own work done; of that, its
 // script's grouping and first filtering) and of the filter steps, in milliseconds.
+#include "bench/Median.h"
 #include "tools/lumivane-batch/GalleryReport.h"
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +19,8 @@
 #include <vector>
 
 namespace {
+
+using lumivane::bench::median;
 
 // Rows as a large run has them: some errors, some blank pages, families of look-alikes.
 void writeGallery(const std::string& file, int rows)
@@ -64,12 +66,6 @@ QVariant evaluate(QWebEnginePage& page, const QString& script)
     });
     loop.exec();
     return value;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

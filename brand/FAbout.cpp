@@ -18,7 +18,7 @@ TfrmAbout::TfrmAbout(const BrandProfile& profile, QWidget* parent)
     : QDialog(parent)
 {
     buildWindow();
-    connect(editAbout, &QPushButton::clicked, this, &TfrmAbout::editAboutClick);
+    connect(editAbout, &QPushButton::clicked, this, &QDialog::accept);
     FormCreate(profile);
 }
 
@@ -89,11 +89,6 @@ void TfrmAbout::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     centreOnScreen(*this);
-}
-
-void TfrmAbout::editAboutClick()
-{
-    accept();
 }
 
 } // namespace lumivane

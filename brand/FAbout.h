@@ -23,9 +23,6 @@ public:
     QPlainTextEdit* memAbout;
     QPushButton* editAbout;
 
-public slots:
-    void editAboutClick();
-
 protected:
     /// Centred on the screen: Qt centres a dialog on its parent just before this.
     void showEvent(QShowEvent* event) override;

@@ -1,6 +1,7 @@
 #include "online/FNews.h"
 
 #include "platform/SplitByCharacter.h"
+#include "ui/ExceptionReporting.h"
 #include "ui/HtmlViewer.h"
 #include "ui/QtText.h"
 #include "ui/WindowPlacement.h"
@@ -80,8 +81,8 @@ TfrmNews::TfrmNews(NewsWindowContext context, QWidget* parent)
     splitter->setSizes({105, 411 - 105 - 10 - 41});
 
     lvwItems->setChangingVeto([this] { return lvwItemsChanging(); });
-    connect(lvwItems, &QTreeWidget::itemSelectionChanged, this, &TfrmNews::lvwItemsChange);
-    connect(btnExit, &QPushButton::clicked, this, &TfrmNews::btnExitClick);
+    connectGuarded(lvwItems, &QTreeWidget::itemSelectionChanged, this, &TfrmNews::lvwItemsChange);
+    connect(btnExit, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 QWidget* TfrmNews::buildListPanel()
@@ -155,11 +156,6 @@ void TfrmNews::lvwItemsChange()
         return;
     prfEditorNews->setHtmlSource(details.text);
     m_context.writeLastNewsId(newsId);
-}
-
-void TfrmNews::btnExitClick()
-{
-    accept();
 }
 
 } // namespace lumivane

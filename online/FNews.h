@@ -54,14 +54,11 @@ public:
     HtmlViewer* prfEditorNews;
     QPushButton* btnExit;
 
-public slots:
-    void lvwItemsChange();
-    void btnExitClick();
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void lvwItemsChange();
     void FormShow();
     bool lvwItemsChanging() const { return m_busy; }
     QWidget* buildListPanel();

@@ -243,32 +243,40 @@ constexpr const char* probeSource = R"JS((function () {
     if (timers.size > 0) return 'timers';
     return '';
   };
-  // The fence shows a faint pixel and takes it away once the page has said
-  // the fence ran, so a frame is sure to follow that answer: pages with
-  // nothing new to draw are not left waiting for one.
+  // The fence shows this navigation's marker (two small squares of its
+  // colours in the corner) in the frame after the page says it ran, and the
+  // page takes it away when asked, so frames are sure to follow and the view
+  // can be seen to show this document.
   var marker = null;
   var unmark = function () { if (marker) { marker.remove(); marker = null; } };
+  var square = function (left, colour) {
+    var part = document.createElement('div');
+    part.style.cssText = 'position:absolute;top:0;width:2px;height:2px;left:' + left +
+      'px;background:' + colour;
+    return part;
+  };
   Object.defineProperty(window, '__lumivane', { value: {
-    probe: function (setFence, settleMs) {
+    probe: function (setFence, settleMs, colours) {
       if (setFence) {
         var token = ++fenceSet;
         raf.call(window, function () {
           unmark();
           marker = document.createElement('div');
-          marker.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;' +
-            'opacity:0.01;background:#808080;pointer-events:none;z-index:2147483647';
+          marker.style.cssText = 'position:fixed;left:0;top:0;width:4px;height:2px;' +
+            'pointer-events:none;z-index:2147483647;opacity:1;filter:none;mix-blend-mode:normal';
+          marker.appendChild(square(0, colours[0]));
+          marker.appendChild(square(2, colours[1]));
           document.documentElement.appendChild(marker);
           raf.call(window, function () { if (fenceRan < token) fenceRan = token; });
         });
       }
       var t = now(), why = waitingFor(settleMs || 0);
       if (why) active(why);
-      var fenced = fenceSet > 0 && fenceRan === fenceSet;
-      if (fenced) unmark();
-      return { idleFor: why ? -1 : t - lastBusy, fenced: fenced, stopped: stopped,
-        reason: reason, stored: stored, origin: performance.timeOrigin, url: location.href,
-        title: document.title };
-    }
+      return { idleFor: why ? -1 : t - lastBusy, fenced: fenceSet > 0 && fenceRan === fenceSet,
+        stopped: stopped, reason: reason, stored: stored, origin: performance.timeOrigin,
+        url: location.href, title: document.title };
+    },
+    unmark: function () { unmark(); return true; }
   } });
 })();)JS";
 
@@ -285,11 +293,20 @@ QWebEngineScript pageProbeScript()
     return script;
 }
 
-QString pageProbeCall(bool setFence, int settleMs)
+QString pageProbeCall(bool setFence, int settleMs, const FenceMarker& marker)
 {
-    return QStringLiteral("window.__lumivane ? window.__lumivane.probe(%1, %2) : null")
+    const auto css = [](std::uint32_t colour) {
+        return QStringLiteral("'#%1'").arg(colour & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
+    };
+    return QStringLiteral("window.__lumivane ? window.__lumivane.probe(%1, %2, [%3, %4]) : null")
         .arg(setFence ? QStringLiteral("true") : QStringLiteral("false"))
-        .arg(settleMs);
+        .arg(settleMs)
+        .arg(css(marker.first), css(marker.second));
+}
+
+QString pageUnmarkCall()
+{
+    return QStringLiteral("window.__lumivane ? window.__lumivane.unmark() : null");
 }
 
 PageState pageStateOf(const QVariant& answer)

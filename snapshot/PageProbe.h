@@ -1,5 +1,7 @@
 #pragma once
 
+#include "snapshot/FenceMarker.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -17,16 +19,21 @@ namespace lumivane {
 /// images and iframes in the viewport; fonts; finite CSS animations and
 /// transitions in the viewport; timers of up to a second and animation frames, with the timers
 /// and frames they set up, for a second from the first of a chain; a meta
-/// refresh of up to a second) and runs the fence of two animation frames,
-/// after which a frame is sure to come. Long-lived connections (WebSocket,
-/// EventSource) are never waited for.
+/// refresh of up to a second; scripts and style sheets added late, and the
+/// first message of a stream, for up to a second) and runs the fence of two
+/// animation frames, after which its marker shows in the next frame.
+/// Long-lived connections (WebSocket, EventSource) are never waited for
+/// beyond that first message.
 QWebEngineScript pageProbeScript();
 
 /// The script that asks for the page's state; with `setFence` it also starts
-/// the fence. `settleMs`: the quiet time after which the page would settle;
-/// only an answer at least that quiet looks for what is costly to find
-/// (background images still loading).
-QString pageProbeCall(bool setFence, int settleMs);
+/// the fence, which shows `marker`. `settleMs`: the quiet time after which the
+/// page would settle; only an answer at least that quiet looks for what is
+/// costly to find (background images still loading).
+QString pageProbeCall(bool setFence, int settleMs, const FenceMarker& marker = {});
+
+/// The script that takes the fence's marker away.
+QString pageUnmarkCall();
 
 /// The page's answer to a probe.
 struct PageState {

@@ -10,15 +10,13 @@ ReadyRule::ReadyRule(Limits limits)
 void ReadyRule::begin(std::int64_t now)
 {
     cancel();
-    m_phase = Phase::settling;
-    m_phaseBegan = now;
+    enter(Phase::settling, now);
 }
 
 void ReadyRule::beginFrameOnly(std::int64_t now)
 {
     cancel();
-    m_phase = Phase::framing;
-    m_phaseBegan = now;
+    enter(Phase::framing, now);
 }
 
 void ReadyRule::cancel()
@@ -26,7 +24,9 @@ void ReadyRule::cancel()
     m_phase = Phase::off;
     m_waitingAnswer = false;
     m_settled = false;
+    m_proven = false;
     m_framed = false;
+    m_cleanFrame = false;
 }
 
 void ReadyRule::sent(std::int64_t now)
@@ -45,8 +45,9 @@ bool ReadyRule::answered(std::int64_t now, std::int64_t idleFor, bool fenced)
         return true;
     }
     if (m_phase == Phase::fencing && fenced) {
-        m_phase = Phase::framing;
-        m_phaseBegan = now;
+        // The frame with the marker may have reached the view already.
+        enter(Phase::proving, now);
+        m_framed = true;
         return true;
     }
     return false;
@@ -54,8 +55,36 @@ bool ReadyRule::answered(std::int64_t now, std::int64_t idleFor, bool fenced)
 
 void ReadyRule::frame(std::int64_t)
 {
-    if (m_phase == Phase::framing)
+    if (m_phase == Phase::proving || m_phase == Phase::framing)
         m_framed = true;
+}
+
+void ReadyRule::markerSeen(std::int64_t now, bool seen)
+{
+    if (m_phase == Phase::proving && seen) {
+        m_proven = true;
+        enter(Phase::unmarking, now);
+    } else if (m_phase == Phase::framing && m_proven && !seen) {
+        m_cleanFrame = true;
+    }
+}
+
+void ReadyRule::unmarked(std::int64_t now)
+{
+    if (m_phase != Phase::unmarking || !m_waitingAnswer)
+        return;
+    m_waitingAnswer = false;
+    enter(Phase::framing, now);
+    // The frame without the marker may have reached the view already.
+    m_framed = m_proven;
+}
+
+void ReadyRule::enter(Phase phase, std::int64_t now)
+{
+    m_phase = phase;
+    m_phaseBegan = now;
+    m_framed = false;
+    m_cleanFrame = false;
 }
 
 ReadyRule::Action ReadyRule::next(std::int64_t now)
@@ -65,24 +94,31 @@ ReadyRule::Action ReadyRule::next(std::int64_t now)
     case Phase::ready:
     case Phase::unresponsive:
         return Action::none;
+    case Phase::proving:
+        if (m_framed) {
+            m_framed = false;
+            return Action::checkFrame;
+        }
+        if (now - m_phaseBegan < m_limits.proofWaitMs)
+            return Action::none;
+        enter(Phase::unmarking, now);
+        return Action::unmark;
     case Phase::framing:
-        if (m_framed || now - m_phaseBegan >= m_limits.frameWaitMs) {
+        // A proven page waits for a frame without its marker, any other for
+        // any frame; the frame wait stands in when none comes.
+        if (m_cleanFrame || (m_framed && !m_proven) || now - m_phaseBegan >= m_limits.frameWaitMs) {
             m_phase = Phase::ready;
             return Action::ready;
+        }
+        if (m_framed) {
+            m_framed = false;
+            return Action::checkFrame;
         }
         return Action::none;
     case Phase::settling:
     case Phase::fencing:
+    case Phase::unmarking:
         break;
-    }
-    // Animation frames never run in a view that is not shown: the fence is
-    // given up after the cap, and the frame wait stands in for it. A page
-    // that stopped answering is not given up on that way: it is unresponsive.
-    if (m_phase == Phase::fencing && !m_waitingAnswer
-        && now - m_phaseBegan >= m_limits.settleCapMs) {
-        m_phase = Phase::framing;
-        m_phaseBegan = now;
-        return Action::none;
     }
     if (m_waitingAnswer) {
         if (now - m_sentAt < m_limits.answerMs)
@@ -90,9 +126,17 @@ ReadyRule::Action ReadyRule::next(std::int64_t now)
         m_phase = Phase::unresponsive;
         return Action::unresponsive;
     }
+    if (m_phase == Phase::unmarking)
+        return Action::unmark;
+    // Animation frames never run in a view that is not shown: the fence is
+    // given up after the cap, and the frame wait stands in for it. A page
+    // that stopped answering is not given up on that way: it is unresponsive.
+    if (m_phase == Phase::fencing && now - m_phaseBegan >= m_limits.settleCapMs) {
+        enter(Phase::unmarking, now);
+        return Action::unmark;
+    }
     if (m_phase == Phase::settling && (m_settled || now - m_phaseBegan >= m_limits.settleCapMs)) {
-        m_phase = Phase::fencing;
-        m_phaseBegan = now;
+        enter(Phase::fencing, now);
         return Action::setFence;
     }
     return Action::probe;

@@ -14,8 +14,14 @@ namespace lumivane {
 ///    ran, so the frames it draws from here on show the settled page (a view
 ///    that is not shown runs none: after `settleCapMs` the fence is given up,
 ///    if the page still answers);
-/// 3. frame: a frame reaches the view after the page said the fence ran, or
-///    `frameWaitMs` pass without one (a page with nothing new to draw).
+/// 3. proof: the fence leaves a marker of this navigation's colours in the
+///    page; the frames that reach the view are checked until one shows it,
+///    which proves the view shows this navigation's document, or
+///    `proofWaitMs` pass (a marker under a top-layer dialog or a filter
+///    never shows: the document's own answers stand in for the proof);
+/// 4. the page takes the marker away, and a frame without it reaches the
+///    view (a proven page), or any frame after that does, or `frameWaitMs`
+///    pass without one (a page with nothing new to draw).
 /// A probe that stays unanswered for `answerMs` means the page's renderer is
 /// stuck. Times are milliseconds of any monotonic clock, given by the caller.
 class ReadyRule {
@@ -24,6 +30,7 @@ public:
         int idleMs = 80;
         int settleCapMs = 3000;
         int frameWaitMs = 100;
+        int proofWaitMs = 500;
         int answerMs = 8000;
     };
 
@@ -31,11 +38,13 @@ public:
         none, ///< wait for an answer, a frame or the next tick
         probe, ///< ask the page for its state
         setFence, ///< ask the page to run its fence, then probe it
+        checkFrame, ///< look for the marker in the view's frame, then say markerSeen()
+        unmark, ///< ask the page to take its marker away, then say unmarked()
         ready,
         unresponsive,
     };
 
-    enum class Phase { off, settling, fencing, framing, ready, unresponsive };
+    enum class Phase { off, settling, fencing, proving, unmarking, framing, ready, unresponsive };
 
     explicit ReadyRule(Limits limits);
     ReadyRule()
@@ -47,6 +56,8 @@ public:
     Phase phase() const { return m_phase; }
     /// Settling ended at the cap, not because the page went idle.
     bool cappedSettle() const { return m_phase != Phase::settling && !m_settled; }
+    /// A frame of the view showed this navigation's marker.
+    bool proven() const { return m_proven; }
 
     /// The main load finished: settling begins.
     void begin(std::int64_t now);
@@ -63,11 +74,17 @@ public:
     bool answered(std::int64_t now, std::int64_t idleFor, bool fenced);
     /// A frame reached the view.
     void frame(std::int64_t now);
+    /// The answer to checkFrame: whether the view's frame shows the marker.
+    void markerSeen(std::int64_t now, bool seen);
+    /// The page answered the unmark that next() asked for.
+    void unmarked(std::int64_t now);
 
     /// What to do now; call it after every event and on a short tick.
     Action next(std::int64_t now);
 
 private:
+    void enter(Phase phase, std::int64_t now);
+
     Limits m_limits;
     Phase m_phase = Phase::off;
     // When the current phase began; for settling, when the load finished.
@@ -75,8 +92,11 @@ private:
     bool m_waitingAnswer = false;
     std::int64_t m_sentAt = 0;
     bool m_settled = false;
-    // A frame reached the view in the framing phase.
+    bool m_proven = false;
+    // A frame reached the view in the proving or framing phase.
     bool m_framed = false;
+    // A frame without the marker reached the view after it was taken away.
+    bool m_cleanFrame = false;
 };
 
 } // namespace lumivane

@@ -12,6 +12,7 @@
 #include "ui/QtText.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
@@ -544,6 +545,20 @@ void WebEngineBrowser::step()
         m_nav.settledBy = m_rule.cappedSettle() ? "cap" : m_nav.waitedFor;
         sendProbe(true);
         return;
+    case ReadyRule::Action::checkFrame:
+        m_rule.markerSeen(now(), viewShowsMarker());
+        step();
+        return;
+    case ReadyRule::Action::unmark:
+        m_rule.sent(now());
+        m_page->runJavaScript(pageUnmarkCall(), QWebEngineScript::MainWorld,
+            [this, navigation = m_nav.id](const QVariant&) {
+                if (navigation != m_nav.id || m_state != State::settling)
+                    return;
+                m_rule.unmarked(now());
+                step();
+            });
+        return;
     case ReadyRule::Action::ready:
         complete();
         return;
@@ -557,10 +572,24 @@ void WebEngineBrowser::step()
 void WebEngineBrowser::sendProbe(bool setFence)
 {
     m_rule.sent(now());
-    m_page->runJavaScript(pageProbeCall(setFence, m_rule.limits().idleMs),
+    m_page->runJavaScript(pageProbeCall(setFence, m_rule.limits().idleMs, fenceMarkerFor(m_nav.id)),
         QWebEngineScript::MainWorld, [this, navigation = m_nav.id](const QVariant& answer) {
             probeAnswered(navigation, pageStateOf(answer));
         });
+}
+
+// The centre of each of the marker's squares in the view's frame.
+bool WebEngineBrowser::viewShowsMarker() const
+{
+    const QPixmap frame = PaintWatcher::grab(m_view);
+    const QImage image = frame.toImage();
+    const double ratio = frame.devicePixelRatio();
+    const auto shown = [&](double cssX) {
+        const QPoint at(qRound(cssX * ratio), qRound(ratio));
+        return image.valid(at) ? image.pixel(at) & 0xFFFFFFu : 0u;
+    };
+    const FenceMarker marker = fenceMarkerFor(m_nav.id);
+    return sameMarkerColour(shown(1), marker.first) && sameMarkerColour(shown(3), marker.second);
 }
 
 void WebEngineBrowser::probeAnswered(std::uint64_t navigation, const PageState& state)
@@ -601,6 +630,7 @@ void WebEngineBrowser::forgetCookies()
 void WebEngineBrowser::complete()
 {
     m_tick.stop();
+    m_nav.proven = m_rule.proven();
     m_rule.cancel();
     // A page that grew past its limit while it settled ends with the renderer's death.
     if (!m_health->memoryWithinLimit())

@@ -91,6 +91,12 @@ public:
     /// Milliseconds from Navigate to the end of the main load; none before
     /// that or when the load failed.
     std::optional<std::int64_t> loadFinishedMillis() const { return m_nav.loadFinishedMs; }
+    /// The view was seen to show this navigation's fence marker before the
+    /// page was ready (the marker itself gone again), so the capture is of
+    /// this navigation's document; false where the marker could not show (a
+    /// dialog in the top layer, a filter on the page) and the document's own
+    /// answers stood in.
+    bool frameProven() const { return m_nav.proven; }
 
 signals:
     /// ReadyState has become 4.
@@ -129,6 +135,7 @@ private:
         std::optional<std::int64_t> loadFinishedMs;
         // Its document kept data in the page's storage.
         bool storedData = false;
+        bool proven = false;
         std::string waitedFor = "idle";
         std::string settledBy;
     };
@@ -150,6 +157,7 @@ private:
     void step();
     void sendProbe(bool setFence);
     void probeAnswered(std::uint64_t navigation, const PageState& state);
+    bool viewShowsMarker() const;
     void forgetCookies();
     void complete();
     void fail(const std::string& reason);

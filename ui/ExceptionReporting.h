@@ -2,8 +2,11 @@
 
 #include <QApplication>
 
+#include <concepts>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace lumivane {
 
@@ -21,6 +24,31 @@ public:
 
 /// Runs an action; an exception ends it and goes to the exception reporting.
 void guarded(const std::function<void()>& action);
+
+/// A slot that runs `action` guarded. It takes as many of a signal's arguments as
+/// the action does, so one wrapper serves every signal.
+template <typename Action> auto guardedSlot(Action action)
+{
+    return [action = std::move(action)]<typename... Args>(
+        Args && ... args) requires std::invocable<const Action&, Args&&...>
+    {
+        guarded([&] { std::invoke(action, std::forward<Args>(args)...); });
+    };
+}
+
+/// The one way a window connects its handlers: `action` is a callable or a
+/// member function of `receiver`, and an exception it throws goes to the
+/// exception reporting instead of unwinding through Qt's event loop.
+template <typename Sender, typename Signal, typename Receiver, typename Action>
+QMetaObject::Connection connectGuarded(
+    const Sender* sender, Signal signal, Receiver* receiver, Action action)
+{
+    if constexpr (std::is_member_function_pointer_v<Action>)
+        return QObject::connect(
+            sender, signal, receiver, guardedSlot(std::bind_front(action, receiver)));
+    else
+        return QObject::connect(sender, signal, receiver, guardedSlot(std::move(action)));
+}
 
 /// The application object: every event is delivered through the guard, so an
 /// exception from any slot or event handler ends that handler and the program

@@ -1,5 +1,6 @@
 #include "ui/HtmlViewer.h"
 
+#include "ui/ExceptionReporting.h"
 #include "ui/QtText.h"
 
 #include <QUrl>
@@ -13,7 +14,7 @@ HtmlViewer::HtmlViewer(QWidget* parent)
     setReadOnly(true);
     setOpenLinks(false);
     setOpenExternalLinks(false);
-    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+    connectGuarded(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         // A link to a place in the page itself moves there; any other one leaves the viewer.
         if (url.isRelative() && url.path().isEmpty() && url.hasFragment()) {
             scrollToAnchor(url.fragment());

@@ -1,5 +1,6 @@
 #include "urllist/FList.h"
 
+#include "ui/ExceptionReporting.h"
 #include "ui/QtText.h"
 #include "ui/WindowPlacement.h"
 #include "urllist/DialogParts.h"
@@ -47,10 +48,10 @@ QLayout* TfrmList::buildFileSection()
     edtURLFile->setObjectName(QStringLiteral("edtURLFile"));
     fileRow->addWidget(edtURLFile, 1);
     auto* browse = plainButton(QStringLiteral("Browse"), "btnBrowse", this);
-    connect(browse, &QPushButton::clicked, this, &TfrmList::btnBrowseClick);
+    connectGuarded(browse, &QPushButton::clicked, this, &TfrmList::btnBrowseClick);
     fileRow->addWidget(browse);
     auto* loadFile = plainButton(QStringLiteral("Load File"), "btnLoadFile", this);
-    connect(loadFile, &QPushButton::clicked, this, &TfrmList::btnLoadFileClick);
+    connectGuarded(loadFile, &QPushButton::clicked, this, &TfrmList::btnLoadFileClick);
     fileRow->addWidget(loadFile);
     section->addLayout(fileRow);
     return section;
@@ -67,7 +68,7 @@ QLayout* TfrmList::buildTypedSection()
     memList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     section->addWidget(memList, 1);
     auto* loadList = plainButton(QStringLiteral("Load List"), "btnLoadList", this);
-    connect(loadList, &QPushButton::clicked, this, &TfrmList::btnLoadListClick);
+    connectGuarded(loadList, &QPushButton::clicked, this, &TfrmList::btnLoadListClick);
     section->addWidget(loadList, 0, Qt::AlignRight);
     return section;
 }

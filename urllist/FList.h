@@ -23,15 +23,13 @@ public:
     TfrmList(UrlList& list, LinkTypeSource linkType, StatusPanels& panels,
         std::string programFolder, QWidget* parent = nullptr);
 
-public slots:
-    void btnBrowseClick();
-    void btnLoadFileClick();
-    void btnLoadListClick();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void btnBrowseClick();
+    void btnLoadFileClick();
+    void btnLoadListClick();
     QLayout* buildFileSection();
     QLayout* buildTypedSection();
 

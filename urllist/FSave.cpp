@@ -1,6 +1,7 @@
 #include "urllist/FSave.h"
 
 #include "platform/MessageDialog.h"
+#include "ui/ExceptionReporting.h"
 #include "ui/QtText.h"
 #include "ui/WindowPlacement.h"
 #include "urllist/DialogParts.h"
@@ -33,7 +34,7 @@ TfrmSave::TfrmSave(
     edtFile->setObjectName(QStringLiteral("edtFile"));
     fileRow->addWidget(edtFile, 1);
     auto* browse = plainButton(QStringLiteral("Browse"), "btnBrowse", this);
-    connect(browse, &QPushButton::clicked, this, &TfrmSave::btnBrowseClick);
+    connectGuarded(browse, &QPushButton::clicked, this, &TfrmSave::btnBrowseClick);
     fileRow->addWidget(browse);
     layout->addLayout(fileRow);
     layout->addWidget(new QLabel(QStringLiteral("File format:")));
@@ -43,10 +44,10 @@ TfrmSave::TfrmSave(
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* ok = plainButton(QStringLiteral("Ok"), "btnOk", this);
-    connect(ok, &QPushButton::clicked, this, &TfrmSave::btnOkClick);
+    connectGuarded(ok, &QPushButton::clicked, this, &TfrmSave::btnOkClick);
     buttons->addWidget(ok);
     auto* cancel = plainButton(QStringLiteral("Cancel"), "btnCancel", this);
-    connect(cancel, &QPushButton::clicked, this, &TfrmSave::btnCancelClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     centreOnScreen(*this);
@@ -73,11 +74,6 @@ void TfrmSave::btnOkClick()
     }
     saveListFile(m_list, fromQt(edtFile->text()), m_formats->format());
     accept();
-}
-
-void TfrmSave::btnCancelClick()
-{
-    reject();
 }
 
 } // namespace lumivane

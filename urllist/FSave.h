@@ -19,13 +19,11 @@ public:
     TfrmSave(const UrlList& list, MessageDialog& messages, std::string programFolder,
         QWidget* parent = nullptr);
 
-public slots:
+private:
     void btnBrowseClick();
     /// A file that cannot be written raises an error and the dialog stays open.
     void btnOkClick();
-    void btnCancelClick();
 
-private:
     const UrlList& m_list;
     MessageDialog& m_messages;
     std::string m_programFolder;

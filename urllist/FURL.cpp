@@ -1,5 +1,6 @@
 #include "urllist/FURL.h"
 
+#include "ui/ExceptionReporting.h"
 #include "ui/QtText.h"
 #include "ui/WindowPlacement.h"
 #include "urllist/DialogParts.h"
@@ -35,10 +36,10 @@ TfrmAddUrl::TfrmAddUrl(UrlList& list, LinkTypeSource linkType, StatusPanels& pan
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* ok = plainButton(QStringLiteral("Ok"), "btnOk", this);
-    connect(ok, &QPushButton::clicked, this, &TfrmAddUrl::btnOkClick);
+    connectGuarded(ok, &QPushButton::clicked, this, &TfrmAddUrl::btnOkClick);
     buttons->addWidget(ok);
     auto* cancel = plainButton(QStringLiteral("Cancel"), "btnCancel", this);
-    connect(cancel, &QPushButton::clicked, this, &TfrmAddUrl::btnCancelClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     edtURL->setFocus();
@@ -49,11 +50,6 @@ void TfrmAddUrl::btnOkClick()
 {
     addUrl(m_list, m_panels, fromQt(edtURL->text()), m_linkType());
     accept();
-}
-
-void TfrmAddUrl::btnCancelClick()
-{
-    reject();
 }
 
 void TfrmAddUrl::keyPressEvent(QKeyEvent* event)

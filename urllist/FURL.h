@@ -21,14 +21,12 @@ public:
     TfrmAddUrl(UrlList& list, LinkTypeSource linkType, StatusPanels& panels, const std::string& url,
         QWidget* parent = nullptr);
 
-public slots:
-    void btnOkClick();
-    void btnCancelClick();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void btnOkClick();
+
     UrlList& m_list;
     LinkTypeSource m_linkType;
     StatusPanels& m_panels;

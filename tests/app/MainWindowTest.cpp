@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -230,7 +229,8 @@ TEST(MainWindow, ListCommandsAndViewSelectionStayInStep)
     EXPECT_EQ(w.frm->lvwItems()->model()->rowCount(), 2);
 }
 
-TEST(MainWindow, ListCommandsStayQuickOnALargeList)
+// Their speed is measured by bench/list_commands_bench.
+TEST(MainWindow, ListCommandsWorkOnALargeList)
 {
     TempDir dir;
     Window w(dir);
@@ -243,9 +243,6 @@ TEST(MainWindow, ListCommandsStayQuickOnALargeList)
     for (int i = 0; i < rows; i += 2)
         everyOther.select(model->index(i, 0), model->index(i, 3));
 
-    // Each of these took seconds to minutes when the view was told row by row.
-    QElapsedTimer clock;
-    clock.start();
     w.frm->btnSelectAll()->click();
     EXPECT_EQ(w.frm->lvwItems()->selectionModel()->selectedRows().size(), rows);
     w.frm->btnClearSelection()->click();
@@ -254,7 +251,6 @@ TEST(MainWindow, ListCommandsStayQuickOnALargeList)
     EXPECT_EQ(list.selectedCount(), std::size_t {rows / 2});
     w.frm->btnDeleteSelected()->click();
     QApplication::processEvents();
-    EXPECT_LT(clock.elapsed(), 5000);
 
     ASSERT_EQ(list.count(), std::size_t {rows / 2});
     EXPECT_EQ(list.row(rows / 2 - 1).number, std::to_string(rows / 2));

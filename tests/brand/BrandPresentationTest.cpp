@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -195,13 +196,13 @@ TEST(BrandPresentation, MakeMoneyAndHelpOpenTheBrandLinks)
     folder.writeProfile("about.txt");
     Window w(folder);
     click(w.frm->btnMakeMoney());
-    w.frm->btnHelpClick();
+    w.frm->findChild<QToolButton*>(QStringLiteral("btnHelp"))->click();
     EXPECT_EQ(w.opened,
         (std::vector<std::string> {"http://shop.example/?aff=42", "http://help.example/"}));
 
     BrandFolder empty;
     Window unbranded(empty);
-    unbranded.frm->btnMakeMoneyClick();
+    unbranded.frm->btnMakeMoney()->click();
     EXPECT_EQ(unbranded.opened, std::vector<std::string> {""}) << "opened even when empty";
 }
 

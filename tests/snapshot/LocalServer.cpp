@@ -134,6 +134,10 @@ const std::map<std::string, std::string>& settlingPages()
             fullPage("ffffff", {},
                 "<script>new EventSource('/events/0000ff').onmessage = function (e) {"
                 "document.body.style.background = '#' + e.data; };</script>")},
+        {"modal-dialog",
+            fullPage("ffffff", "<style>dialog::backdrop{background:rgba(0,0,0,.5)}</style>",
+                "<dialog>a dialog</dialog><script>document.querySelector('dialog')"
+                ".showModal();</script>")},
         {"clicks-mail",
             fullPage("00ffff", {},
                 "<script>setTimeout(function () { var a = document.createElement('a');"

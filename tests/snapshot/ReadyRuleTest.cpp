@@ -17,12 +17,19 @@ struct Page {
     std::int64_t fenceTakesMs = 30; ///< two animation frames
     std::int64_t framesAt = -1; ///< a frame reaches the view at this time, once
     bool answers = true;
+    /// The view shows the fence's marker from when the fence ran until a frame after
+    /// the page took it away; false: never (a dialog in the top layer covers it).
+    bool markerShows = true;
+    /// Once the marker is taken away, a frame without it reaches the view this much
+    /// later; negative: no frame comes.
+    std::int64_t cleanFrameMs = 10;
 };
 
 struct Drive {
     std::vector<std::string> steps;
     std::int64_t readyAt = -1;
     std::int64_t unresponsiveAt = -1;
+    bool proven = false;
 };
 
 Drive drive(const Page& page, ReadyRule::Limits limits = {}, std::int64_t until = 20000)
@@ -31,22 +38,29 @@ Drive drive(const Page& page, ReadyRule::Limits limits = {}, std::int64_t until 
     rule.begin(0);
     Drive run;
     std::int64_t fenceSetAt = -1;
+    std::int64_t unmarkedAt = -1;
     bool frameGiven = false;
+    bool cleanFrameGiven = false;
     bool again = false;
-    for (std::int64_t now = 0; now <= until; now += again ? 0 : 20) {
+    for (std::int64_t now = 0; now <= until; now += again ? 0 : 10) {
         if (!frameGiven && page.framesAt >= 0 && now >= page.framesAt) {
             rule.frame(now);
             frameGiven = true;
         }
+        if (!cleanFrameGiven && unmarkedAt >= 0 && page.cleanFrameMs >= 0
+            && now >= unmarkedAt + page.cleanFrameMs) {
+            rule.frame(now);
+            cleanFrameGiven = true;
+        }
         const Action action = rule.next(now);
         // An answer that moves the rule on is acted on at once, as the browser does.
         again = false;
+        const bool fenceRan = fenceSetAt >= 0 && now >= fenceSetAt + page.fenceTakesMs;
         const auto answer = [&] {
             if (!page.answers)
                 return;
             const std::int64_t idleFor = now >= page.busyUntil ? now - page.busyUntil : -1;
-            again = rule.answered(
-                now, idleFor, fenceSetAt >= 0 && now >= fenceSetAt + page.fenceTakesMs);
+            again = rule.answered(now, idleFor, fenceRan);
         };
         if (action == Action::probe) {
             rule.sent(now);
@@ -56,9 +70,24 @@ Drive drive(const Page& page, ReadyRule::Limits limits = {}, std::int64_t until 
             fenceSetAt = now;
             rule.sent(now);
             answer();
+        } else if (action == Action::checkFrame) {
+            const bool shown = page.markerShows && fenceRan
+                && (unmarkedAt < 0 || page.cleanFrameMs < 0
+                    || now < unmarkedAt + page.cleanFrameMs);
+            rule.markerSeen(now, shown);
+            again = true;
+        } else if (action == Action::unmark) {
+            run.steps.push_back("unmark@" + std::to_string(now));
+            rule.sent(now);
+            if (page.answers) {
+                unmarkedAt = now;
+                rule.unmarked(now);
+                again = true;
+            }
         } else if (action == Action::ready) {
             run.steps.push_back("ready");
             run.readyAt = now;
+            run.proven = rule.proven();
             return run;
         } else if (action == Action::unresponsive) {
             run.steps.push_back("unresponsive");
@@ -69,24 +98,39 @@ Drive drive(const Page& page, ReadyRule::Limits limits = {}, std::int64_t until 
     return run;
 }
 
-TEST(ReadyRule, APlainPageSettlesThenFencesThenWaitsForAFrameAfterTheFence)
+TEST(ReadyRule, APlainPageIsFencedProvenByItsMarkerAndReadyOnAFrameWithoutIt)
 {
     ReadyRule::Limits limits;
-    const Drive run = drive(Page {0, 30, -1, true}, limits);
-    ASSERT_EQ(run.steps.size(), 2u);
-    EXPECT_EQ(run.steps[0], "fence@" + std::to_string(limits.idleMs));
-    // No frame came after the fence: ready once the frame wait has passed.
-    EXPECT_GE(run.readyAt, limits.idleMs + 30 + limits.frameWaitMs);
-    EXPECT_LT(run.readyAt, limits.idleMs + 30 + limits.frameWaitMs + 60);
+    const std::int64_t fenced = limits.idleMs + 30;
+    const Drive run = drive(Page {}, limits);
+    EXPECT_EQ(run.steps,
+        (std::vector<std::string> {"fence@" + std::to_string(limits.idleMs),
+            "unmark@" + std::to_string(fenced), "ready"}));
+    EXPECT_TRUE(run.proven);
+    EXPECT_EQ(run.readyAt, fenced + 10);
+    // No frame without the marker comes: the frame wait ends the wait.
+    Page noCleanFrame;
+    noCleanFrame.cleanFrameMs = -1;
+    const Drive stale = drive(noCleanFrame, limits);
+    EXPECT_TRUE(stale.proven);
+    EXPECT_EQ(stale.readyAt, fenced + limits.frameWaitMs);
 }
 
-TEST(ReadyRule, AFrameAfterTheFenceEndsTheWaitAndOneBeforeItDoesNot)
+TEST(ReadyRule, AMarkerTheViewNeverShowsIsGivenUpAfterTheProofWaitAndAnyFrameThenCounts)
 {
     ReadyRule::Limits limits;
-    const Drive early = drive(Page {0, 30, 40, true}, limits);
-    EXPECT_GE(early.readyAt, limits.idleMs + 30 + limits.frameWaitMs);
-    const Drive late = drive(Page {0, 30, limits.idleMs + 100, true}, limits);
-    EXPECT_EQ(late.readyAt, limits.idleMs + 100);
+    const std::int64_t givenUp = limits.idleMs + 30 + limits.proofWaitMs;
+    Page covered;
+    covered.markerShows = false;
+    covered.framesAt = 40; // before the fence: not a frame that counts
+    const Drive run = drive(covered, limits);
+    EXPECT_EQ(run.steps,
+        (std::vector<std::string> {"fence@" + std::to_string(limits.idleMs),
+            "unmark@" + std::to_string(givenUp), "ready"}));
+    EXPECT_FALSE(run.proven);
+    EXPECT_EQ(run.readyAt, givenUp + 10);
+    covered.cleanFrameMs = -1;
+    EXPECT_EQ(drive(covered, limits).readyAt, givenUp + limits.frameWaitMs);
 }
 
 TEST(ReadyRule, WorkInFlightHoldsTheFenceBackUntilTheIdleWindowHasPassed)
@@ -119,14 +163,18 @@ TEST(ReadyRule, AFenceThatNeverRunsIsGivenUpAtTheCapAndAFrameAfterThatCounts)
 {
     ReadyRule::Limits limits;
     const auto givenUpAt = limits.idleMs + limits.settleCapMs;
-    const Drive withoutFrame = drive(Page {0, 1000000, -1, true}, limits, 10000);
-    ASSERT_EQ(withoutFrame.steps.size(), 2u);
-    EXPECT_GE(withoutFrame.readyAt, givenUpAt + limits.frameWaitMs);
-    EXPECT_LT(withoutFrame.readyAt, givenUpAt + limits.frameWaitMs + 60);
+    Page neverFenced;
+    neverFenced.fenceTakesMs = 1000000;
+    neverFenced.cleanFrameMs = -1;
+    const Drive withoutFrame = drive(neverFenced, limits, 10000);
+    ASSERT_EQ(withoutFrame.steps.size(), 3u);
+    EXPECT_EQ(withoutFrame.steps[1], "unmark@" + std::to_string(givenUpAt));
+    EXPECT_EQ(withoutFrame.readyAt, givenUpAt + limits.frameWaitMs);
     // A frame soon after the fence was given up ends the wait at once.
-    const Drive withFrame = drive(Page {0, 1000000, givenUpAt + 40, true}, limits, 10000);
-    ASSERT_EQ(withFrame.steps.size(), 2u);
+    neverFenced.cleanFrameMs = 40;
+    const Drive withFrame = drive(neverFenced, limits, 10000);
     EXPECT_EQ(withFrame.readyAt, givenUpAt + 40);
+    EXPECT_FALSE(withFrame.proven);
 }
 
 TEST(ReadyRule, APageThatStopsAnsweringWhileFencedIsUnresponsiveNotReady)

@@ -75,11 +75,12 @@ protected:
         return waitFor([this] { return browser().ReadyState() == 4; }, loadTimeoutMs);
     }
     /// The centre pixel of the page image, which the colour pages leave uncovered.
-    std::uint32_t centrePixel()
+    std::uint32_t centrePixel() { return pagePixel(160, 120); }
+    std::uint32_t pagePixel(int x, int y)
     {
         Bitmap32 page(320, 240, 0x00123456);
         browser().Document()->Draw(page);
-        return page.pixel(160, 120);
+        return page.pixel(x, y);
     }
 
     LocalServer server;
@@ -259,6 +260,27 @@ TEST_F(WebEngineBrowserTest, ReadyShowsThePageItsScriptsAndResourcesSettleOn)
 
 // An address that brings no document of its own leaves the previous one in
 // the page; nothing of that one may pass for this navigation's.
+// The view is seen to show this navigation's marker before the page is ready, and the
+// capture never shows it; where the marker cannot show, the page is captured all the same.
+TEST_F(WebEngineBrowserTest, TheFrameIsProvenThisNavigationsAndTheCaptureHasNoMarker)
+{
+    for (const char* colour : {"ff0000", "0000ff", "ff0000"}) {
+        SCOPED_TRACE(colour);
+        browser().Navigate(server.url(std::string("/colour/") + colour));
+        ASSERT_TRUE(loaded());
+        EXPECT_TRUE(browser().frameProven());
+        // The page's own black block is in the corner, where the marker was.
+        for (const auto& [x, y] : {std::pair {1, 1}, {3, 1}})
+            EXPECT_EQ(pagePixel(x, y), 0u) << x;
+        EXPECT_EQ(centrePixel(), std::stoul(colour, nullptr, 16));
+    }
+    browser().Navigate(server.url("/settles/modal-dialog"));
+    ASSERT_TRUE(loaded());
+    EXPECT_FALSE(browser().frameProven()) << "the dialog's backdrop covers the marker";
+    EXPECT_EQ(browser().failureReason(), "");
+    EXPECT_EQ(browser().settledBy(), "idle");
+}
+
 TEST_F(WebEngineBrowserTest, AnAddressThatBringsNoDocumentIsItsOwnErrorWhateverCameBefore)
 {
     const struct {

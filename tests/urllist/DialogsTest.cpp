@@ -1,5 +1,5 @@
-#include "platform/Error.h"
 #include "platform/MessageDialog.h"
+#include "tests/support/ReportRecorder.h"
 #include "tests/support/TempDir.h"
 #include "tests/urllist/FakeStatusPanels.h"
 #include "tests/urllist/ListRows.h"
@@ -191,12 +191,14 @@ TEST_F(ImportDialogTest, LoadListTakesWholeTypedLines)
     EXPECT_EQ(rowsOf(list).back(), (RowText {"2", "a,b", "a,b"}));
 }
 
-TEST_F(ImportDialogTest, UnreadableFileClosesAndRaises)
+TEST_F(ImportDialogTest, UnreadableFileClosesAndIsReported)
 {
     test::fillList(list, 2);
     child<QLineEdit>(dialog, "edtURLFile")->setText(QStringLiteral("/proc/self/mem"));
     dialog.show();
-    EXPECT_THROW(dialog.btnLoadFileClick(), Error);
+    test::ReportRecorder recorder;
+    click(dialog, "btnLoadFile");
+    EXPECT_EQ(recorder.messages.size(), 1u) << "no error reported";
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(list.empty());
 }
@@ -248,13 +250,12 @@ TEST_F(ExportDialogTest, WriteFailureNamesTheFileAndStaysOpen)
     const std::string path = dir.file("no-such-folder/list.txt");
     child<QLineEdit>(dialog, "edtFile")->setText(QString::fromStdString(path));
     dialog.show();
-    try {
-        child<QPushButton>(dialog, "btnOk")->click();
-        ADD_FAILURE() << "no error raised";
-    } catch (const Error& error) {
-        EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
-        EXPECT_NE(std::string(error.what()).find("No such file or directory"), std::string::npos);
-    }
+    test::ReportRecorder recorder;
+    child<QPushButton>(dialog, "btnOk")->click();
+    ASSERT_EQ(recorder.messages.size(), 1u) << "no error reported";
+    const std::string& error = recorder.messages.front();
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(list.count(), 3u);
 }
