@@ -15,12 +15,12 @@ PaintWatcher::PaintWatcher(QWidget* view)
     followRenderWidget();
 }
 
-QPixmap PaintWatcher::grab(QWidget* view)
+QPixmap PaintWatcher::grab(QWidget* view, const QRect& area)
 {
     auto* watcher = view->findChild<PaintWatcher*>(QString(), Qt::FindDirectChildrenOnly);
     if (watcher)
         watcher->m_grabbing = true;
-    QPixmap picture = view->grab();
+    QPixmap picture = view->grab(area);
     if (watcher)
         watcher->m_grabbing = false;
     return picture;

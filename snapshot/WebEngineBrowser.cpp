@@ -21,6 +21,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -581,9 +582,12 @@ void WebEngineBrowser::sendProbe(bool setFence)
 // The centre of each of the marker's squares in the view's frame.
 bool WebEngineBrowser::viewShowsMarker() const
 {
-    const QPixmap frame = PaintWatcher::grab(m_view);
+    // Only the corner: a full-page view can be many screens tall. A CSS
+    // pixel is the page's zoom in logical pixels.
+    const int side = static_cast<int>(std::ceil(4 * m_zoomFactor)) + 1;
+    const QPixmap frame = PaintWatcher::grab(m_view, QRect(0, 0, side, side));
     const QImage image = frame.toImage();
-    const double ratio = frame.devicePixelRatio();
+    const double ratio = frame.devicePixelRatio() * m_zoomFactor;
     const auto shown = [&](double cssX) {
         const QPoint at(qRound(cssX * ratio), qRound(ratio));
         return image.valid(at) ? image.pixel(at) & 0xFFFFFFu : 0u;
