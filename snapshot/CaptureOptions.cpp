@@ -70,6 +70,18 @@ void checkSelector(const std::string& where, const std::string& value)
         refuse(where, "a CSS selector", value);
 }
 
+int wholeNumber(const std::string& where, const std::string& value, int low, int high)
+{
+    const bool digits = !value.empty() && value.size() <= 6
+        && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int number = digits ? std::stoi(value) : -1;
+    if (number < low || number > high) {
+        refuse(where, "a whole number from " + std::to_string(low) + " to " + std::to_string(high),
+            value);
+    }
+    return number;
+}
+
 void checkFileName(const std::string& where, const std::string& value)
 {
     if (value.empty())
@@ -92,6 +104,9 @@ const std::vector<CaptureOptionKind>& captureOptionKinds()
         {"--style", "Style"},
         {"--script", "Script"},
         {"--wait-for", "WaitFor"},
+        {"--scale", "Scale"},
+        {"--full-page", "FullPage", false},
+        {"--full-page-max", "FullPageMax"},
     };
     return specs;
 }
@@ -123,7 +138,10 @@ void setCaptureOption(CaptureOptions& options, const CaptureOptionKind& kind,
     } else if (!kind.takesValue) {
         if (value != "0" && value != "1")
             refuse(where, "0 or 1", value);
-        (name == "--insecure" ? options.insecure : options.hideConsent) = value == "1";
+        bool& flag = name == "--insecure" ? options.insecure
+            : name == "--hide-consent"    ? options.hideConsent
+                                          : options.fullPage;
+        flag = value == "1";
     } else if (name == "--color-scheme") {
         if (value != "light" && value != "dark")
             refuse(where, "one of light, dark", value);
@@ -140,6 +158,10 @@ void setCaptureOption(CaptureOptions& options, const CaptureOptionKind& kind,
     } else if (name == "--wait-for") {
         checkSelector(where, value);
         options.waitFor = value;
+    } else if (name == "--scale") {
+        options.scale = wholeNumber(where, value, 1, maxCaptureScale);
+    } else if (name == "--full-page-max") {
+        options.fullPageMax = wholeNumber(where, value, 1, maxFullPageMax);
     }
 }
 
@@ -172,6 +194,8 @@ CaptureOptions desktopCaptureOptions(CaptureOptions options)
     options.proxy.clear();
     options.colorScheme = ColorScheme::page;
     options.waitFor.clear();
+    options.scale = 1;
+    options.fullPage = false;
     return options;
 }
 
