@@ -70,6 +70,18 @@ void checkSelector(const std::string& where, const std::string& value)
         refuse(where, "a CSS selector", value);
 }
 
+int wholeNumber(const std::string& where, const std::string& value, int low, int high)
+{
+    const bool digits = !value.empty() && value.size() <= 6
+        && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int number = digits ? std::stoi(value) : -1;
+    if (number < low || number > high) {
+        refuse(where, "a whole number from " + std::to_string(low) + " to " + std::to_string(high),
+            value);
+    }
+    return number;
+}
+
 void checkFileName(const std::string& where, const std::string& value)
 {
     if (value.empty())
@@ -92,6 +104,9 @@ const std::vector<CaptureOptionKind>& captureOptionKinds()
         {"--style", "Style"},
         {"--script", "Script"},
         {"--wait-for", "WaitFor"},
+        {"--scale", "Scale"},
+        {"--full-page", "FullPage", false},
+        {"--full-page-max", "FullPageMax"},
         {"--block-ads", "BlockAds", false},
         {"--filter-list", "FilterList", true, true},
     };
@@ -127,6 +142,7 @@ void setCaptureOption(CaptureOptions& options, const CaptureOptionKind& kind,
             refuse(where, "0 or 1", value);
         bool& flag = name == "--insecure" ? options.insecure
             : name == "--hide-consent"    ? options.hideConsent
+            : name == "--full-page"       ? options.fullPage
                                           : options.blockAds;
         flag = value == "1";
     } else if (name == "--color-scheme") {
@@ -148,6 +164,10 @@ void setCaptureOption(CaptureOptions& options, const CaptureOptionKind& kind,
     } else if (name == "--wait-for") {
         checkSelector(where, value);
         options.waitFor = value;
+    } else if (name == "--scale") {
+        options.scale = wholeNumber(where, value, 1, maxCaptureScale);
+    } else if (name == "--full-page-max") {
+        options.fullPageMax = wholeNumber(where, value, 1, maxFullPageMax);
     }
 }
 
@@ -180,6 +200,8 @@ CaptureOptions desktopCaptureOptions(CaptureOptions options)
     options.proxy.clear();
     options.colorScheme = ColorScheme::page;
     options.waitFor.clear();
+    options.scale = 1;
+    options.fullPage = false;
     return options;
 }
 

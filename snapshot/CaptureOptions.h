@@ -20,6 +20,13 @@ public:
 
 enum class ColorScheme { page, light, dark };
 
+/// Device pixels per CSS pixel a capture may take.
+inline constexpr int maxCaptureScale = 4;
+/// The tallest page image of a full-page capture, unless told otherwise, and
+/// the most it may be told.
+inline constexpr int defaultFullPageMax = 16384;
+inline constexpr int maxFullPageMax = 32768;
+
 /// How pages are loaded and changed for a capture, beyond size and format:
 /// what is sent, which network path, and what is put into every page. The
 /// same for the batch program and the desktop's snapshot browser, from
@@ -36,6 +43,9 @@ struct CaptureOptions {
     std::string styleFile; ///< CSS added to every page
     std::string scriptFile; ///< run in every page when it has loaded
     std::string waitFor; ///< a selector that must match before the page is captured
+    int scale = 1; ///< device pixels per CSS pixel of the page image
+    bool fullPage = false; ///< the page image is the document's whole height
+    int fullPageMax = defaultFullPageMax; ///< the tallest full-page image, in its own pixels
     bool blockAds = false; ///< apply EasyList and EasyPrivacy
     std::vector<std::string> filterLists; ///< more filter lists to apply
 };
@@ -64,9 +74,9 @@ void setCaptureOption(CaptureOptions& options, const CaptureOptionKind& kind,
 CaptureOptions readCaptureSection(const IniFile& config);
 
 /// What the desktop's snapshot browser applies: not the options that need a
-/// process-wide engine switch (a proxy, a colour scheme), which would change
-/// its visible browser too, nor the wait for a selector, which its runner
-/// does not do.
+/// process-wide engine switch (a proxy, a colour scheme) or scale (the
+/// scale), which would change its visible browser too, nor the wait for a
+/// selector or the full-page capture, which its runner does not do.
 CaptureOptions desktopCaptureOptions(CaptureOptions options);
 
 /// The engine switches the options need process-wide (a proxy, a colour

@@ -1,6 +1,7 @@
 #include "snapshot/PaintWatcher.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -14,15 +15,25 @@ PaintWatcher::PaintWatcher(QWidget* view)
     followRenderWidget();
 }
 
-QPixmap PaintWatcher::grab(QWidget* view)
+QPixmap PaintWatcher::grab(QWidget* view, const QRect& area)
 {
     auto* watcher = view->findChild<PaintWatcher*>(QString(), Qt::FindDirectChildrenOnly);
     if (watcher)
         watcher->m_grabbing = true;
-    QPixmap picture = view->grab();
+    QPixmap picture = view->grab(area);
     if (watcher)
         watcher->m_grabbing = false;
     return picture;
+}
+
+void PaintWatcher::render(QWidget* view, QImage& target)
+{
+    auto* watcher = view->findChild<PaintWatcher*>(QString(), Qt::FindDirectChildrenOnly);
+    if (watcher)
+        watcher->m_grabbing = true;
+    view->render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (watcher)
+        watcher->m_grabbing = false;
 }
 
 bool PaintWatcher::eventFilter(QObject* watched, QEvent* event)

@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QRect>
 
+class QImage;
 class QWidget;
 
 namespace lumivane {
@@ -18,9 +20,13 @@ class PaintWatcher : public QObject {
 public:
     explicit PaintWatcher(QWidget* view);
 
-    /// The view's picture. Grabbing paints the view too; those paints are no
-    /// new frames, so every grab of a watched view goes through here.
-    static QPixmap grab(QWidget* view);
+    /// The view's picture, or the part of it in `area` (logical pixels; the
+    /// default is all of it). Grabbing paints the view too; those paints are
+    /// no new frames, so every grab of a watched view goes through here.
+    static QPixmap grab(QWidget* view, const QRect& area = QRect(QPoint(0, 0), QSize(-1, -1)));
+    /// Paints the view's picture into `target` from its top left corner, at
+    /// the target's device pixel ratio; what the view does not cover is left.
+    static void render(QWidget* view, QImage& target);
 
 signals:
     void frame();

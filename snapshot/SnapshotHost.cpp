@@ -5,6 +5,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumivane {
 
@@ -27,10 +28,19 @@ SnapshotHost::SnapshotHost(QObject* parent, CaptureProfile* capture)
 
 SnapshotHost::~SnapshotHost() = default;
 
-void SnapshotHost::setBrowserSize(int width, int height)
+void SnapshotHost::setBrowserSize(int width, int height, double pixelRatio)
 {
-    // A window has at least one pixel; the capture still takes the settings' size.
-    m_view->setFixedSize(std::max(width, 1), std::max(height, 1));
+    // The frame is in the screen's device pixels. The view is sized to hold
+    // width x height times pixelRatio of them, and the page's zoom lays the
+    // page out at width x height CSS pixels again (a zoom of 1 on a screen of
+    // that ratio). A window has at least one pixel; the capture still takes
+    // the settings' size.
+    const double ratio = pixelRatio / m_view->devicePixelRatioF();
+    const auto side = [ratio](int pixels) {
+        return std::max(static_cast<int>(std::ceil(pixels * ratio - 1e-6)), 1);
+    };
+    m_view->setFixedSize(side(width), side(height));
+    m_browser->setZoomFactor(ratio);
 }
 
 } // namespace lumivane

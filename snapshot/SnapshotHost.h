@@ -26,7 +26,10 @@ public:
     WebEngineBrowser& browser() const { return *m_browser; }
     QWebEngineView* view() const { return m_view.get(); }
 
-    void setBrowserSize(int width, int height);
+    /// The page lays out `width` x `height` CSS pixels and each CSS pixel
+    /// takes `pixelRatio` pixels of the captured frame, whatever the
+    /// scale of the screen the view is on.
+    void setBrowserSize(int width, int height, double pixelRatio = 1);
 
 private:
     std::unique_ptr<QWebEngineView> m_view;

@@ -5,24 +5,25 @@
 #include <QImage>
 #include <QWidget>
 
-#include <algorithm>
 #include <cstdint>
 
 namespace lumivane {
 
 void ViewDocument::Draw(Bitmap32& page)
 {
-    QImage frame = PaintWatcher::grab(m_view).toImage();
-    if (frame.size() != m_view->size())
-        frame = frame.scaled(m_view->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    frame = frame.convertToFormat(QImage::Format_RGB32);
-    const int width = std::min(frame.width(), page.width());
-    const int height = std::min(frame.height(), page.height());
-    for (int y = 0; y < height; ++y) {
-        const auto* source = reinterpret_cast<const std::uint32_t*>(frame.constScanLine(y));
-        auto* target = page.scanLine(y);
-        for (int x = 0; x < width; ++x)
-            target[x] = source[x] & 0x00FFFFFFu;
+    if (page.empty())
+        return;
+    // The view paints straight into the page image, which has the layout of
+    // an RGB32 image: a tall page is held once, not once more as a frame.
+    // The image is in device pixels, sized for the page by the host.
+    QImage target(reinterpret_cast<uchar*>(page.scanLine(0)), page.width(), page.height(),
+        static_cast<qsizetype>(page.width()) * 4, QImage::Format_RGB32);
+    target.setDevicePixelRatio(m_view->devicePixelRatioF());
+    PaintWatcher::render(m_view, target);
+    for (int y = 0; y < page.height(); ++y) {
+        std::uint32_t* line = page.scanLine(y);
+        for (int x = 0; x < page.width(); ++x)
+            line[x] &= 0x00FFFFFFu;
     }
 }
 

@@ -6,7 +6,7 @@ class QWidget;
 
 namespace lumivane {
 
-/// The view's rendered frame at the view's own size.
+/// The view's rendered frame in device pixels.
 class ViewDocument : public WebDocument {
 public:
     explicit ViewDocument(QWidget* view)

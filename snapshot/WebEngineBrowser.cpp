@@ -21,6 +21,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -68,6 +69,12 @@ void WebEngineBrowser::setMemoryLimit(std::int64_t bytes)
     m_health->setMemoryLimit(m_memoryLimit);
 }
 
+void WebEngineBrowser::setZoomFactor(double factor)
+{
+    m_zoomFactor = factor;
+    m_page->setZoomFactor(factor);
+}
+
 WebEngineBrowser::~WebEngineBrowser()
 {
     // A profile must outlive its pages.
@@ -102,6 +109,7 @@ void WebEngineBrowser::attachPage()
     if (m_capture && profile != QWebEngineProfile::defaultProfile())
         m_capture->prepareProfile(*profile);
     m_page = new WebEnginePage(profile, m_unattended, m_view);
+    m_page->setZoomFactor(m_zoomFactor);
     if (m_capture)
         m_capture->preparePage(*m_page);
     m_cookiesSet = false;
@@ -508,6 +516,16 @@ void WebEngineBrowser::startSettling(bool frameOnly)
     step();
 }
 
+bool WebEngineBrowser::settleAgain()
+{
+    if (m_state != State::complete || !m_nav.failure.empty() || !m_nav.documentArrived)
+        return false;
+    m_nav.decided = false;
+    m_health->start();
+    startSettling(false);
+    return true;
+}
+
 void WebEngineBrowser::step()
 {
     if (m_state != State::settling)
@@ -564,9 +582,12 @@ void WebEngineBrowser::sendProbe(bool setFence)
 // The centre of each of the marker's squares in the view's frame.
 bool WebEngineBrowser::viewShowsMarker() const
 {
-    const QPixmap frame = PaintWatcher::grab(m_view);
+    // Only the corner: a full-page view can be many screens tall. A CSS
+    // pixel is the page's zoom in logical pixels.
+    const int side = static_cast<int>(std::ceil(4 * m_zoomFactor)) + 1;
+    const QPixmap frame = PaintWatcher::grab(m_view, QRect(0, 0, side, side));
     const QImage image = frame.toImage();
-    const double ratio = frame.devicePixelRatio();
+    const double ratio = frame.devicePixelRatio() * m_zoomFactor;
     const auto shown = [&](double cssX) {
         const QPoint at(qRound(cssX * ratio), qRound(ratio));
         return image.valid(at) ? image.pixel(at) & 0xFFFFFFu : 0u;

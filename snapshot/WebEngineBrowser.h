@@ -55,6 +55,14 @@ public:
     /// Resident memory a renderer may hold while it loads and settles a page
     /// of an unattended browser; 0 for no limit.
     void setMemoryLimit(std::int64_t bytes);
+    /// The page's zoom, kept by the pages that later replace it.
+    void setZoomFactor(double factor);
+
+    /// A complete page whose view changed size settles again by the same
+    /// rule (content sized by the viewport, lazy images now in view);
+    /// `completed` follows. False, and nothing follows, unless the page is
+    /// complete and loaded.
+    bool settleAgain();
 
     void Navigate(const std::string& url) override;
     void Refresh() override;
@@ -164,6 +172,7 @@ private:
     RendererHealth* m_health = nullptr;
     // What each page's renderer may hold: no limit unless unattended.
     std::int64_t m_memoryLimit;
+    double m_zoomFactor = 1;
     // The renderer died: the next navigation gets a fresh page.
     bool m_pageSpoiled = false;
     std::unique_ptr<WebDocument> m_document;

@@ -187,6 +187,28 @@ LocalServer::LocalServer()
     server().Get(R"(/colour/([0-9a-f]{6}))", [](const httplib::Request& request, auto& response) {
         response.set_content(colourPage(request.matches[1]), "text/html");
     });
+    // Text of several sizes and faces, hairlines, a one-pixel checkerboard,
+    // a shadow, a turned gradient and curves: any resampling of the frame, or
+    // text drawn for another scale, shows in its pixels.
+    server().Get("/detail", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(
+            "<html><body style='margin:0;font-family:DejaVu Sans;font-size:9px'>"
+            "<p style='margin:4px'>The quick brown fox jumps over the lazy dog 0123456789</p>"
+            "<p style='margin:4px;font-size:14px'>Thumbnails at every scale</p>"
+            "<div style='height:60px;background:repeating-linear-gradient(90deg,#000 0 1px,"
+            "#fff 1px 2px)'></div><div style='height:1px;background:red'></div>"
+            "<p style='margin:4px;font:italic 11.5px DejaVu Serif;letter-spacing:0.3px;"
+            "box-shadow:2px 3px 5px #888;border-radius:6px'>Serif, italic <b>bold</b></p>"
+            "<div style='display:inline-block;margin:8px;width:60px;height:20px;"
+            "transform:rotate(7deg);background:linear-gradient(45deg,#f00,#00f)'></div>"
+            "<svg width=60 height=40><circle cx=20 cy=20 r=15 fill=none stroke=green "
+            "stroke-width=1.5 /><path d='M40 5 L58 35' stroke=black stroke-width=0.7 /></svg>"
+            "<canvas id=c width=64 height=64></canvas><script>"
+            "var g=document.getElementById('c').getContext('2d');"
+            "for(var y=0;y<64;y++)for(var x=(y%2);x<64;x+=2)g.fillRect(x,y,1,1);</script>"
+            "</body></html>",
+            "text/html");
+    });
     server().Get("/missing", [](const httplib::Request&, httplib::Response& response) {
         response.status = 404;
         response.set_content("<html><body>Not here</body></html>", "text/html");

@@ -1,5 +1,6 @@
 #include "tests/support/QtTests.h"
 
+#include "platform/WebEngineEnvironment.h"
 #include "ui/ExceptionReporting.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@ namespace lumivane::test {
 
 int runQtTests(int& argc, char** argv)
 {
-    // Qt WebEngine views need shared GL contexts set before the application exists.
+    // The engine gets the programs' own switches, and its views need shared
+    // GL contexts, before the application exists.
+    prepareWebEngineEnvironment();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     LumivaneApplication app(argc, argv);
     ExceptionReporting::setPresenter([](const std::string& message) {

@@ -144,6 +144,10 @@ TEST(BatchInput, BadUsageIsRefusedWithAClearMessageBeforeAnyPageLoads)
             "cannot create the report"},
         {{list}, "no output folder"},
         {{"--folder", out}, "no LISTFILE"},
+        {{"--folder", out, "--scale", "5", list}, "--scale takes a whole number from 1 to 4"},
+        {{"--folder", out, "--browser", "8000x600", "--scale", "3", list},
+            "--scale 3 with browser size 8000x600 makes a page image of 24000x1800 pixels"},
+        {{"--folder", out, "--full-page-max", "0", list}, "--full-page-max takes a whole number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -1,5 +1,6 @@
 #include "tools/lumivane-batch/BatchOptions.h"
 #include "tools/lumivane-batch/BatchSettings.h"
+#include "tools/lumivane-batch/CaptureSizes.h"
 
 #include "platform/IniFile.h"
 #include "snapshot/CookiesFile.h"
@@ -118,6 +119,16 @@ TEST(BatchOptions, RefusesGarbageWithAMessageNamingTheOption)
         {{"--cookies", "", "a"}, "--cookies takes a file name"},
         {{"--style", "", "a"}, "--style takes a file name"},
         {{"a", "--header"}, "--header needs a value"},
+        {{"--scale", "0", "a"}, "--scale takes a whole number from 1 to 4, not \"0\""},
+        {{"--scale", "5", "a"}, "--scale takes a whole number from 1 to 4, not \"5\""},
+        {{"--scale", "1.5", "a"}, "--scale takes a whole number from 1 to 4, not \"1.5\""},
+        {{"--scale", "-2", "a"}, "--scale takes a whole number"},
+        {{"--full-page=1", "a"}, "--full-page takes no value"},
+        {{"--full-page-max", "0", "a"},
+            "--full-page-max takes a whole number from 1 to 32768, not \"0\""},
+        {{"--full-page-max", "32769", "a"}, "--full-page-max takes a whole number from 1 to 32768"},
+        {{"--full-page-max", "99999999999", "a"}, "--full-page-max takes a whole number"},
+        {{"--full-page-max", "2k", "a"}, "--full-page-max takes a whole number"},
     };
     for (const auto& c : cases) {
         try {
@@ -281,6 +292,84 @@ TEST_F(BatchSettingsTest, CaptureOptionsComeFromTheCaptureSectionWithOptionsOnTo
         (std::vector<std::pair<std::string, std::string>> {{"X-C", "3"}}));
     EXPECT_EQ(settings.capture.hide, std::vector<std::string> {".banner"});
     EXPECT_EQ(settings.capture.colorScheme, ColorScheme::light);
+}
+
+TEST_F(BatchSettingsTest, AScaleMayNotMakeThePageImageLargerThanItsSideLimit)
+{
+    EXPECT_EQ(
+        usageMessage({"--folder", "o", "--browser", "4096x600", "--scale", "4", "l"}), "accepted");
+    EXPECT_NE(usageMessage({"--folder", "o", "--browser", "4097x600", "--scale", "4", "l"})
+                  .find("--scale 4 with browser size 4097x600 makes a page image of 16388x2400 "
+                        "pixels: each side must be at most 16384"),
+        std::string::npos);
+    test::writeFile(m_dir.file("config.ini"),
+        "[Settings]\r\nBrowserX=800\r\nBrowserY=8192\r\n[Capture]\r\nScale=3\r\n");
+    EXPECT_NE(
+        usageMessage({"--folder", "o", "l"}).find("800x8192 makes a page image of 2400x24576"),
+        std::string::npos);
+}
+
+TEST_F(BatchSettingsTest, ScaleAndFullPageComeFromTheCaptureSectionToo)
+{
+    test::writeFile(
+        m_dir.file("config.ini"), "[Capture]\r\nScale=2\r\nFullPage=1\r\nFullPageMax=9000\r\n");
+    BatchSettings settings = resolve({"--folder", "o", "l"});
+    EXPECT_EQ(settings.capture.scale, 2);
+    EXPECT_TRUE(settings.capture.fullPage);
+    EXPECT_EQ(settings.capture.fullPageMax, 9000);
+    settings = resolve({"--folder", "o", "--scale", "3", "--full-page-max", "600", "l"});
+    EXPECT_EQ(settings.capture.scale, 3);
+    EXPECT_EQ(settings.capture.fullPageMax, 600);
+    // The desktop takes neither: its runner captures the viewport, and a scale is process-wide.
+    const CaptureOptions desktop = desktopCaptureOptions(settings.capture);
+    EXPECT_EQ(desktop.scale, 1);
+    EXPECT_FALSE(desktop.fullPage);
+    test::writeFile(m_dir.file("config.ini"), "[Capture]\r\nScale=8\r\n");
+    EXPECT_NE(usageMessage({"--folder", "o", "l"}).find("[Capture] Scale in "), std::string::npos);
+}
+
+TEST_F(BatchSettingsTest, ThePageImageHasTheScaleAndAFullPageThumbnailTheDocumentsAspect)
+{
+    BatchSettings settings
+        = resolve({"--folder", "o", "--browser", "800x600", "--thumb", "200x150", "l"});
+    const auto sizes = [](const SnapshotSizes& s) {
+        return std::vector<int> {s.browserWidth, s.browserHeight, s.thumbWidth, s.thumbHeight};
+    };
+    EXPECT_EQ(sizes(captureSizes(settings, 600)), (std::vector<int> {800, 600, 200, 150}));
+    settings.capture.scale = 2;
+    EXPECT_EQ(sizes(captureSizes(settings, 600)), (std::vector<int> {1600, 1200, 200, 150}));
+    settings.capture.fullPage = true;
+    EXPECT_EQ(sizes(captureSizes(settings, 5000)), (std::vector<int> {1600, 10000, 200, 1250}));
+    settings.capture.scale = 1;
+    EXPECT_EQ(sizes(captureSizes(settings, 601)), (std::vector<int> {800, 601, 200, 150}));
+    EXPECT_EQ(sizes(captureSizes(settings, 602)), (std::vector<int> {800, 602, 200, 151}));
+    settings.thumbWidth = 1;
+    EXPECT_EQ(sizes(captureSizes(settings, 1)), (std::vector<int> {800, 1, 1, 1}));
+
+    // The whole document, never less than the viewport, within the maximum in page image pixels.
+    settings.thumbWidth = 200;
+    const struct {
+        int scale;
+        int maximum;
+        long long document;
+        int view;
+    } cases[] = {
+        {1, 16384, 5000, 5000},
+        {1, 16384, 300, 600},
+        {1, 16384, 0, 600},
+        {1, 16384, 100000, 16384},
+        {1, 16384, 1LL << 40, 16384},
+        {2, 16384, 100000, 8192},
+        {3, 16384, 100000, 5461},
+        {1, 400, 5000, 400},
+        {4, 3, 5000, 1},
+    };
+    for (const auto& c : cases) {
+        settings.capture.scale = c.scale;
+        settings.capture.fullPageMax = c.maximum;
+        EXPECT_EQ(fullPageViewHeight(settings, c.document), c.view)
+            << c.scale << " " << c.maximum << " " << c.document;
+    }
 }
 
 TEST_F(BatchSettingsTest, BadCaptureValuesAndFilesAreUsageErrorsNamingTheirSource)

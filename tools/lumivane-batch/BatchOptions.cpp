@@ -323,7 +323,7 @@ of different lists and names any shard whose report is missing.
 
 Capture options (also read from config.ini's [Capture] section: UserAgent, Header1, Header2...,
 Cookies, Proxy, Insecure=1, ColorScheme, Hide1, Hide2..., HideConsent=1, Style, Script, WaitFor,
-BlockAds=1, FilterList1, FilterList2...):
+Scale, FullPage=1, FullPageMax, BlockAds=1, FilterList1, FilterList2...):
   --user-agent STRING     the User-Agent sent, for example --user-agent "Mozilla/5.0 (X11) Thumbs/1"
   --header 'NAME: VALUE'  a request header sent to each row's own origin only (repeatable),
                           for example --header 'Authorization: Bearer abc123'
@@ -345,6 +345,13 @@ BlockAds=1, FilterList1, FilterList2...):
   --wait-for SELECTOR     capture only once the selector matches (then 200 ms more to draw);
                           a row where it never does within --timeout is "Error: ... never
                           appeared", for example --wait-for '#chart canvas'
+  --scale N               draw pages at N device pixels per CSS pixel (1 to 4, default 1) and
+                          shrink that larger page image, for sharp text, for example --scale 2
+  --full-page             the page image is the whole document, shown whole and settled again;
+                          the thumbnail keeps the thumbnail width and takes the page's aspect,
+                          for example --full-page
+  --full-page-max PX      the tallest full-page image in its pixels (1 to 32768, default 16384),
+                          for example --full-page --full-page-max 8000
   --block-ads             block the ad and tracker requests of EasyList and EasyPrivacy and hide
                           the elements their rules name; reads the lists the package
                           webext-ublock-origin-chromium installs, for example --block-ads

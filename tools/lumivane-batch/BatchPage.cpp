@@ -6,6 +6,7 @@
 #include "snapshot/SnapshotHost.h"
 #include "snapshot/WebEngineBrowser.h"
 #include "tools/lumivane-batch/BatchSettings.h"
+#include "tools/lumivane-batch/CaptureSizes.h"
 #include "tools/lumivane-batch/RetryRule.h"
 #include "tools/lumivane-batch/RowOutput.h"
 #include "tools/lumivane-batch/SignalWatcher.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace lumivane::batch {
 
@@ -62,7 +64,8 @@ BatchPage::~BatchPage() = default;
 void BatchPage::makeBrowser()
 {
     m_host = std::make_unique<SnapshotHost>(nullptr, &m_capture);
-    m_host->setBrowserSize(m_settings.browserWidth, m_settings.browserHeight);
+    m_viewHeight = 0;
+    setViewHeight(m_settings.browserHeight);
     WebEngineBrowser& browser = m_host->browser();
     browser.setListener(this);
     browser.setMemoryLimit(m_limits.memoryBytes);
@@ -81,8 +84,20 @@ void BatchPage::replaceBrowser()
     makeBrowser();
 }
 
+void BatchPage::setViewHeight(int height)
+{
+    if (height == m_viewHeight)
+        return;
+    m_viewHeight = height;
+    m_host->setBrowserSize(m_settings.browserWidth, height, m_settings.capture.scale);
+}
+
 void BatchPage::load(const PlannedRow& row)
 {
+    setViewHeight(m_settings.browserHeight);
+    m_resizes = 0;
+    m_pageSized = false;
+    m_resettling = false;
     m_row = row;
     m_loading = true;
     m_ending = false;
@@ -128,6 +143,10 @@ void BatchPage::pageCompleted()
     if (!failure.empty()) {
         // A renderer killed for its conduct leaves a page not worth keeping.
         fail(failure, !m_host->browser().health().killReason().empty());
+        return;
+    }
+    if (std::exchange(m_resettling, false)) {
+        capture();
         return;
     }
     m_readyMillis = m_clock.elapsed();
@@ -204,15 +223,59 @@ void BatchPage::capture()
     // once that one is ready: its completion starts the delay again.
     if (!m_loading || m_ending || m_host->browser().ReadyState() != WebBrowser::readyStateComplete)
         return;
+    if (m_settings.capture.fullPage && !m_pageSized) {
+        measurePage();
+        return;
+    }
     try {
         m_captureMillis = m_clock.elapsed();
-        m_thumbnail = writeRowOutput(m_host->browser(), m_settings, m_row);
+        m_thumbnail = writeRowOutput(m_host->browser(), m_settings, m_row, m_viewHeight);
         m_writeMillis = m_clock.elapsed() - *m_captureMillis;
     } catch (const std::exception& error) {
         fail(error.what(), false);
         return;
     }
     end(status::success, {}, false);
+}
+
+void BatchPage::measurePage()
+{
+    const QString height = QStringLiteral(
+        "Math.max(document.documentElement ? document.documentElement.scrollHeight : 0,"
+        " document.body ? document.body.scrollHeight : 0)");
+    m_host->view()->page()->runJavaScript(height, QWebEngineScript::ApplicationWorld,
+        [this, rowCount = m_rowCount](const QVariant& answer) {
+            if (rowCount != m_rowCount || !m_loading || m_ending)
+                return;
+            const int wanted = fullPageViewHeight(m_settings, answer.toLongLong());
+            if (wanted == m_viewHeight || m_resizes == maxFullPageResizes) {
+                m_pageSized = true;
+                capture();
+                return;
+            }
+            ++m_resizes;
+            setViewHeight(wanted);
+            awaitViewport();
+        });
+}
+
+void BatchPage::awaitViewport()
+{
+    m_host->view()->page()->runJavaScript(QStringLiteral("innerHeight"),
+        QWebEngineScript::ApplicationWorld, [this, rowCount = m_rowCount](const QVariant& answer) {
+            if (rowCount != m_rowCount || !m_loading || m_ending)
+                return;
+            if (answer.toInt() != m_viewHeight) {
+                QTimer::singleShot(viewportPollMs, this, [this, rowCount] {
+                    if (rowCount == m_rowCount && m_loading && !m_ending)
+                        awaitViewport();
+                });
+                return;
+            }
+            m_resettling = m_host->browser().settleAgain();
+            if (!m_resettling)
+                capture();
+        });
 }
 
 void BatchPage::timedOut()

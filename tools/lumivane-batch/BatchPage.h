@@ -41,6 +41,11 @@ public:
     static constexpr int afterSelectorMs = 200;
     /// How recent readiness must be to stand for the renderer's answer.
     static constexpr int answeredWithinMs = 1000;
+    /// How often a resized page is asked whether its viewport has the new size.
+    static constexpr int viewportPollMs = 20;
+    /// How often a full-page capture follows a document that grows once it is
+    /// shown taller (content sized by the viewport, lazy content).
+    static constexpr int maxFullPageResizes = 3;
 
     struct Limits {
         int timeoutMs = 30000;
@@ -71,6 +76,12 @@ private:
     void waitForSelector();
     void selectorAnswered(std::uint64_t rowCount, bool found);
     void capture();
+    /// Asks the page for its document's height and shows it whole, or
+    /// captures once the view already does.
+    void measurePage();
+    /// Settles the page again once its viewport has the view's new height.
+    void awaitViewport();
+    void setViewHeight(int height);
     void timedOut();
     /// Ends the row "Error" with the reason, or "Pending" once the run is interrupted.
     void fail(const std::string& reason, bool replace);
@@ -87,6 +98,10 @@ private:
     QTimer m_delay;
     QTimer m_selectorPoll;
     bool m_waitingForSelector = false;
+    int m_viewHeight = 0; ///< CSS pixels
+    int m_resizes = 0;
+    bool m_pageSized = false; ///< the view shows the whole document, as far as it may
+    bool m_resettling = false; ///< the page settles again after a resize
     QElapsedTimer m_clock;
     PlannedRow m_row;
     bool m_loading = false;

@@ -113,6 +113,19 @@ void resolveCapture(const BatchOptions& options, const IniFile& config, BatchSet
     }
 }
 
+void checkScaledSize(const BatchSettings& settings)
+{
+    const int scale = settings.capture.scale;
+    const int width = settings.browserWidth * scale;
+    const int height = settings.browserHeight * scale;
+    if (width <= maxPageImageSide && height <= maxPageImageSide)
+        return;
+    throw UsageError("--scale " + std::to_string(scale) + " with browser size "
+        + sizeText(settings.browserWidth, settings.browserHeight) + " makes a page image of "
+        + sizeText(width, height) + " pixels: each side must be at most "
+        + std::to_string(maxPageImageSide));
+}
+
 } // namespace
 
 BatchSettings resolveSettings(const BatchOptions& options, const IniFile& config)
@@ -146,6 +159,7 @@ BatchSettings resolveSettings(const BatchOptions& options, const IniFile& config
         "thumbnail size", settings.thumbWidth, settings.thumbHeight, options.thumb.has_value());
     checkPageImageFolder(settings);
     resolveCapture(options, config, settings);
+    checkScaledSize(settings);
     return settings;
 }
 

@@ -15,6 +15,9 @@ namespace lumivane::batch {
 /// Pixels per side the browser and the thumbnail may have: larger pages do not
 /// fit the engine's surfaces, and N of them would not fit in memory.
 inline constexpr int maxSide = 8192;
+/// Pixels per side of the page image at the run's scale (a full page's
+/// height has its own maximum).
+inline constexpr int maxPageImageSide = 16384;
 
 /// Everything a run uses, decided once before the first page loads.
 struct BatchSettings {
@@ -40,7 +43,8 @@ struct BatchSettings {
 /// given applied on top in the same order. Raises UsageError for an empty
 /// folder, a missing thumbnail height with the aspect lock off, and sizes of
 /// 0 or above maxSide, wherever they came from, and page images that would
-/// replace BMP thumbnails of the same name. Capture options come from
+/// replace BMP thumbnails of the same name, and a scale that makes the
+/// page image larger than maxPageImageSide. Capture options come from
 /// config.ini's [Capture] section with the options given on top (a repeatable
 /// one given replaces the section's list); their files are read here, and a
 /// bad value or an unreadable file is a UsageError as well.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace lumivane::batch {
 
@@ -23,9 +24,13 @@ void criticalOnly(QtMsgType type, const QMessageLogContext&, const QString& mess
 
 } // namespace
 
-HeadlessEnvironment::HeadlessEnvironment(std::vector<ChromiumFlag> flags)
+HeadlessEnvironment::HeadlessEnvironment(std::vector<ChromiumFlag> flags, int scale)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The pages are drawn at the run's scale and no other: a scale the user
+    // set for the desktop would change the files.
+    setenv("QT_SCALE_FACTOR", std::to_string(scale).c_str(), 1);
+    unsetenv("QT_SCREEN_SCALE_FACTORS");
     flags.push_back({"--disable-gpu", ""});
     // Chromium's own log lines would break the progress line as well.
     if (!std::getenv("LUMIVANE_BATCH_VERBOSE")) {

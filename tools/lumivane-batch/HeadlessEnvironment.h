@@ -11,11 +11,12 @@ namespace lumivane::batch {
 /// application object exists: the offscreen platform unless the user chose
 /// one, no GPU, the engine's own needs (sandbox as root, paint holding), and a
 /// private runtime folder when XDG_RUNTIME_DIR is unset; Qt's own messages
-/// only when they are critical. `flags` are the run's own engine switches.
-/// Removes the runtime folder when it goes.
+/// only when they are critical. `flags` are the run's own engine switches;
+/// `scale` the device pixels per CSS pixel of every page, whatever scale the
+/// user's environment asks of Qt. Removes the runtime folder when it goes.
 class HeadlessEnvironment {
 public:
-    explicit HeadlessEnvironment(std::vector<ChromiumFlag> flags);
+    HeadlessEnvironment(std::vector<ChromiumFlag> flags, int scale);
     ~HeadlessEnvironment();
     HeadlessEnvironment(const HeadlessEnvironment&) = delete;
     HeadlessEnvironment& operator=(const HeadlessEnvironment&) = delete;

@@ -7,17 +7,17 @@
 #include "snapshot/ThumbnailWriter.h"
 #include "snapshot/WebBrowser.h"
 #include "tools/lumivane-batch/BatchSettings.h"
+#include "tools/lumivane-batch/CaptureSizes.h"
 #include "tools/lumivane-batch/RowPlanner.h"
 
 namespace lumivane::batch {
 
 ThumbnailPrint writeRowOutput(
-    WebBrowser& browser, const BatchSettings& settings, const PlannedRow& row)
+    WebBrowser& browser, const BatchSettings& settings, const PlannedRow& row, int viewHeight)
 {
     if (!browser.Document())
         throw Error("the page produced no document");
-    const SnapshotSizes sizes {
-        settings.browserWidth, settings.browserHeight, settings.thumbWidth, settings.thumbHeight};
+    const SnapshotSizes sizes = captureSizes(settings, viewHeight);
     SnapshotOutput output;
     ThumbnailPrint print;
     output.writeThumbnail

@@ -38,7 +38,8 @@ struct Run {
 
 int runPages(Run& run, RowSource& source, RowPlanner& planner, char* programName)
 {
-    HeadlessEnvironment environment(captureSwitches(run.settings.capture));
+    HeadlessEnvironment environment(
+        captureSwitches(run.settings.capture), run.settings.capture.scale);
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};
     LumivaneApplication app(qtArgc, qtArgv);
