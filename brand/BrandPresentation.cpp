@@ -107,8 +107,15 @@ void applyBrandPresentation(BrandProfile& profile, const BrandWidgets& widgets,
         profile.bannerImageName = banner->imageName;
     }
     if (!profile.bannerClickUrl.empty()) {
-        widgets.imgBanner->setCursor(Qt::PointingHandCursor);
-        widgets.gifBanner->setCursor(Qt::PointingHandCursor);
+        // A banner that opens a link is reached by keyboard and named like one.
+        for (ClickLabel* picture : {static_cast<ClickLabel*>(widgets.imgBanner),
+                 static_cast<ClickLabel*>(widgets.gifBanner)}) {
+            picture->setCursor(Qt::PointingHandCursor);
+            picture->setFocusPolicy(Qt::TabFocus);
+            picture->setAccessibleName(QStringLiteral("Banner"));
+            picture->setAccessibleDescription(
+                QStringLiteral("Opens ") + QString::fromStdString(profile.bannerClickUrl));
+        }
     }
     showBanner(profile, widgets, banner, programFolder);
 

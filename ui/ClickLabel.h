@@ -4,7 +4,8 @@
 
 namespace lumivane {
 
-/// A label that reports a left click released over it, like a button.
+/// A label that reports a left click released over it, like a button; when
+/// it takes keyboard focus, Enter and Space click it too.
 class ClickLabel : public QLabel {
     Q_OBJECT
 public:
@@ -15,6 +16,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace lumivane

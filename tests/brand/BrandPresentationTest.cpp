@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -162,6 +163,14 @@ TEST(BrandPresentation, GifBannerLoadsWithoutRenamingItsFile)
 
     click(frm.gifBanner());
     EXPECT_EQ(w.opened, std::vector<std::string> {"http://promo.example/"});
+
+    // The banner is reached by keyboard, named for a screen reader, and Enter opens it.
+    EXPECT_EQ(frm.gifBanner()->focusPolicy(), Qt::TabFocus);
+    EXPECT_EQ(frm.gifBanner()->accessibleName(), "Banner");
+    EXPECT_EQ(frm.gifBanner()->accessibleDescription(), "Opens http://promo.example/");
+    QTest::keyClick(frm.gifBanner(), Qt::Key_Return);
+    QTest::keyClick(frm.gifBanner(), Qt::Key_Space);
+    EXPECT_EQ(w.opened.size(), 3u);
 }
 
 TEST(BrandPresentation, StillBannerWithoutClickUrlKeepsTheNormalCursor)
@@ -179,6 +188,7 @@ TEST(BrandPresentation, StillBannerWithoutClickUrlKeepsTheNormalCursor)
     EXPECT_EQ(frm.gifBanner()->cursor().shape(), Qt::ArrowCursor);
     click(frm.imgBanner());
     EXPECT_TRUE(w.opened.empty());
+    EXPECT_EQ(frm.imgBanner()->focusPolicy(), Qt::NoFocus) << "a picture that opens nothing";
 }
 
 TEST(BrandPresentation, MissingBannerFileHidesTheStrip)
