@@ -275,6 +275,13 @@ protected:
         return value;
     }
 
+    void openShown(QWebEngineView& view, const std::string& file)
+    {
+        view.resize(1200, 900);
+        view.show();
+        open(view, file);
+    }
+
     void open(QWebEngineView& view, const std::string& file)
     {
         bool loaded = false;
@@ -350,9 +357,7 @@ TEST_F(GalleryTest, ShowsEveryRowFiltersByStatusAndKeepsMarkupAsText)
     EXPECT_EQ(csv[5][7], "203") << "the status the server gave, not a guess";
 
     QWebEngineView view;
-    view.resize(1200, 900);
-    view.show();
-    open(view, gallery);
+    openShown(view, gallery);
     QWebEnginePage& page = *view.page();
     EXPECT_EQ(evaluate(page, "document.querySelectorAll('main .tile').length").toInt(), 6);
     // The colour pages share one layout: their thumbnails fold behind the first of them.
@@ -436,9 +441,7 @@ TEST_F(GalleryTest, FoldsSimilarThumbnailsFiltersBlankSortsAndMovesByKeys)
         gallery.finish();
     }
     QWebEngineView view;
-    view.resize(1200, 900);
-    view.show();
-    open(view, file);
+    openShown(view, file);
     QWebEnginePage& page = *view.page();
     const auto shownNumbers = [&] {
         return evaluate(page,
@@ -518,9 +521,7 @@ TEST_F(GalleryTest, ALargeRunAddsTilesAsTheReviewerScrollsAndFiltersThemAll)
         gallery.finish();
     }
     QWebEngineView view;
-    view.resize(1200, 900);
-    view.show();
-    open(view, file);
+    openShown(view, file);
     QWebEnginePage& page = *view.page();
     EXPECT_EQ(evaluate(page, "document.getElementById('count').textContent").toString(),
         "1500 of 1500 shown");
