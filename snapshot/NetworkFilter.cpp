@@ -58,7 +58,7 @@ std::string anchoredHost(const NetworkRule& rule)
     const bool closed = end == std::string::npos
         ? rule.endAnchor
         : rule.pattern[end] == '^' || rule.pattern[end] == '/';
-    const std::string host = rule.pattern.substr(0, end);
+    std::string host = rule.pattern.substr(0, end);
     if (!closed || host.empty() || host.front() == '.' || host.back() == '.')
         return {};
     return host;
