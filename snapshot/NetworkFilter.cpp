@@ -15,6 +15,22 @@ bool isWordChar(char c)
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '%';
 }
 
+// Calls `word(begin, end)` for each run of word characters in `text`.
+template <typename Word> void forEachWord(std::string_view text, const Word& word)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        if (!isWordChar(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && isWordChar(text[end]))
+            ++end;
+        word(i, end);
+        i = end;
+    }
+}
+
 std::uint64_t wordHash(std::string_view word)
 {
     std::uint64_t hash = 14695981039346656037ull;
@@ -31,21 +47,13 @@ std::vector<std::string> wholeWords(const NetworkRule& rule)
 {
     const std::string pattern = lowerAscii(rule.pattern);
     std::vector<std::string> words;
-    for (std::size_t i = 0; i < pattern.size();) {
-        if (!isWordChar(pattern[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < pattern.size() && isWordChar(pattern[end]))
-            ++end;
+    forEachWord(pattern, [&](std::size_t begin, std::size_t end) {
         const bool leftClosed
-            = i == 0 ? rule.hostAnchor || rule.startAnchor : pattern[i - 1] != '*';
+            = begin == 0 ? rule.hostAnchor || rule.startAnchor : pattern[begin - 1] != '*';
         const bool rightClosed = end == pattern.size() ? rule.endAnchor : pattern[end] != '*';
         if (leftClosed && rightClosed)
-            words.push_back(pattern.substr(i, end - i));
-        i = end;
-    }
+            words.push_back(pattern.substr(begin, end - begin));
+    });
     return words;
 }
 
@@ -191,20 +199,12 @@ NetworkFilter::Match NetworkFilter::find(const Index& index, const Query& query)
         const auto dot = host.find('.');
         host = dot == std::string_view::npos ? std::string_view() : host.substr(dot + 1);
     }
-    const std::string& url = query.lowered;
-    for (std::size_t i = 0; i < url.size();) {
-        if (!isWordChar(url[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < url.size() && isWordChar(url[end]))
-            ++end;
-        const auto found = index.byWord.find(wordHash(std::string_view(url).substr(i, end - i)));
+    const std::string_view url = query.lowered;
+    forEachWord(url, [&](std::size_t begin, std::size_t end) {
+        const auto found = index.byWord.find(wordHash(url.substr(begin, end - begin)));
         if (found != index.byWord.end())
             consider(found->second);
-        i = end;
-    }
+    });
     consider(index.unindexed);
     return match;
 }
