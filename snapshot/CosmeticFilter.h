@@ -24,6 +24,19 @@ enum class CosmeticLine { none, rule, unsupported };
 /// HTML filters), or no element hiding line at all.
 CosmeticLine parseCosmeticRule(std::string_view line, CosmeticRule& rule);
 
+/// Documents an exception spares the generic hiding rules of the lists, or
+/// all their hiding rules: those whose URL `urlPattern` (an ECMAScript
+/// regular expression, for the URL in lower case unless matchCase) matches,
+/// on a host under one of `domains` (none: any) and under none of
+/// `notDomains`.
+struct HidingException {
+    std::string urlPattern;
+    bool matchCase = false;
+    bool allHiding = false;
+    std::vector<std::string> domains;
+    std::vector<std::string> notDomains;
+};
+
 /// What a page needs to pick the selectors of its own host: the scoped
 /// selectors one per line, a line per domain "domain<TAB>ids to add<TAB>ids
 /// to remove" (ids are line numbers of the selectors, comma-separated), and
@@ -39,6 +52,7 @@ struct CosmeticPageTable {
 class CosmeticFilter {
 public:
     void add(const CosmeticRule& rule);
+    void add(HidingException exception) { m_exceptions.push_back(std::move(exception)); }
     /// Builds the tables; call once after the last add().
     void finish();
 
@@ -52,6 +66,7 @@ public:
     /// The scoped selectors that apply on a page of `host`.
     std::vector<std::string> selectorsFor(std::string_view host) const;
     CosmeticPageTable pageTable() const;
+    const std::vector<HidingException>& exceptions() const { return m_exceptions; }
 
 private:
     struct Entry {
@@ -77,6 +92,7 @@ private:
     std::vector<std::uint32_t> m_everywhere;
     std::vector<std::string> m_domainOrder;
     std::unordered_map<std::string, DomainIds> m_byDomain;
+    std::vector<HidingException> m_exceptions;
 };
 
 } // namespace lumivane

@@ -23,7 +23,7 @@ std::vector<std::string_view> split(std::string_view text, char separator)
     }
 }
 
-constexpr std::array<std::pair<std::string_view, std::uint32_t>, 15> typeNames {{
+constexpr std::array<std::pair<std::string_view, std::uint32_t>, 19> typeNames {{
     {"document", requestDocument},
     {"subdocument", requestSubdocument},
     {"stylesheet", requestStylesheet},
@@ -39,6 +39,10 @@ constexpr std::array<std::pair<std::string_view, std::uint32_t>, 15> typeNames {
     {"websocket", requestWebSocket},
     {"other", requestOther},
     {"frame", requestSubdocument},
+    {"generichide", requestGenericHide},
+    {"ghide", requestGenericHide},
+    {"elemhide", requestElementHide},
+    {"ehide", requestElementHide},
 }};
 
 struct OptionState {
@@ -73,6 +77,8 @@ bool applyOption(NetworkRule& rule, OptionState& state, std::string_view option)
         rule.matchCase = true;
     } else if (name == "important" && !negated) {
         rule.important = true;
+    } else if (name == "badfilter" && !negated) {
+        rule.badfilter = true;
     } else if (name.rfind("domain=", 0) == 0 && !negated) {
         return setPageDomains(rule, name.substr(7));
     } else {
@@ -94,9 +100,12 @@ bool applyOptions(NetworkRule& rule, std::string_view options)
     const std::uint32_t base = state.types ? state.types : requestAnyButDocument;
     rule.types = base & ~state.notTypes;
     // A blocked page would be the row's error, not a cleaner capture; only an
-    // exception may name pages.
+    // exception may name pages, and one that lets a whole page through
+    // spares it the hiding rules too.
     if (!rule.exception)
-        rule.types &= ~static_cast<std::uint32_t>(requestDocument);
+        rule.types &= ~(requestDocument | requestHiding);
+    else if (rule.types & requestDocument)
+        rule.types |= requestElementHide;
     return rule.types != 0;
 }
 
@@ -219,6 +228,31 @@ bool isUnderDomain(std::string_view host, std::string_view domain)
     if (host.size() < domain.size() || host.substr(host.size() - domain.size()) != domain)
         return false;
     return host.size() == domain.size() || host[host.size() - domain.size() - 1] == '.';
+}
+
+std::string patternRegExp(const NetworkRule& rule)
+{
+    // The characters isSeparator() takes, spelled out for both engines.
+    constexpr std::string_view separator
+        = "(?:[\\x00-\\x24\\x26-\\x2c\\x2f\\x3a-\\x40\\x5b-\\x5e\\x60\\x7b-\\x7f]|$)";
+    std::string text;
+    if (rule.hostAnchor)
+        text = "^[a-z][a-z0-9+.-]*://(?:[^/?#@]*@)?(?:[^/?#:@]*\\.)?";
+    else if (rule.startAnchor)
+        text = "^";
+    for (char c : rule.pattern) {
+        if (c == '*')
+            text += ".*";
+        else if (c == '^')
+            text += separator;
+        else if (std::string_view("\\.+?$()[]{}|").find(c) != std::string_view::npos)
+            text += std::string("\\") + c;
+        else
+            text += c;
+    }
+    if (rule.endAnchor)
+        text += '$';
+    return text;
 }
 
 bool patternMatches(

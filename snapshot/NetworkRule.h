@@ -22,9 +22,14 @@ enum RequestType : std::uint32_t {
     requestPing = 1u << 9,
     requestWebSocket = 1u << 10,
     requestOther = 1u << 11,
+    /// Not requests: documents the list's generic hiding rules, or all its
+    /// hiding rules, spare; only exceptions name them.
+    requestGenericHide = 1u << 12,
+    requestElementHide = 1u << 13,
 };
 
 constexpr std::uint32_t requestAnyButDocument = (1u << 12) - 1 - requestDocument;
+constexpr std::uint32_t requestHiding = requestGenericHide | requestElementHide;
 
 enum class Party { any, first, third };
 
@@ -43,6 +48,9 @@ struct NetworkRule {
     std::uint32_t types = requestAnyButDocument;
     std::vector<std::string> pageDomains; ///< the page is under one of these (none: any)
     std::vector<std::string> notPageDomains; ///< and under none of these
+    bool badfilter = false; ///< disables the same rule without this option
+
+    bool operator==(const NetworkRule&) const = default;
 };
 
 /// The rule a line states, or nothing for a line that is no network rule or
@@ -59,6 +67,10 @@ HostSpan hostSpan(std::string_view url);
 
 /// Whether `host` is `domain` or one of its subdomains.
 bool isUnderDomain(std::string_view host, std::string_view domain);
+
+/// The rule's pattern as an ECMAScript regular expression that matches the
+/// same URLs (in lower case unless matchCase), for matching in a page.
+std::string patternRegExp(const NetworkRule& rule);
 
 /// Whether the rule's pattern matches `url`; `lowered` is the URL in lower
 /// case, which all but match-case rules are matched against.

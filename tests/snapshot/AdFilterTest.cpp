@@ -1,6 +1,10 @@
 #include "snapshot/AdFilter.h"
 
+#include "platform/AsciiCase.h"
+
 #include <gtest/gtest.h>
+
+#include <regex>
 
 namespace lumivane {
 namespace {
@@ -80,6 +84,95 @@ TEST(AdFilter, BlocksRequestsAsTheNetworkRulesSay)
         EXPECT_EQ(filter.network.blocks({c.url, c.pageUrl, c.type}), c.blocked)
             << c.rules << " / " << c.url;
     }
+}
+
+TEST(AdFilter, BadFilterRulesDisableTheSameRule)
+{
+    const RequestCase cases[] = {
+        {"||ads.example^\n||ads.example^$badfilter", "https://ads.example/a.js", requestScript,
+            false},
+        {"||ads.example^$badfilter\n||ads.example^", "https://ads.example/a.js", requestScript,
+            false},
+        {"||ads.example^$script,third-party\n||ads.example^$third-party,script,badfilter",
+            "https://ads.example/a.js", requestScript, false},
+        // Only the same rule: other options or another pattern stay.
+        {"||ads.example^$script\n||ads.example^$badfilter", "https://ads.example/a.js",
+            requestScript, true},
+        {"||ads.example^\n||ads.example^$script,badfilter", "https://ads.example/a.js",
+            requestScript, true},
+        {"||ads.example^\n/ads.$badfilter", "https://ads.example/a.js", requestScript, true},
+        {"||ads.example^\n@@||ads.example/ok/\n@@||ads.example/ok/$badfilter",
+            "https://ads.example/ok/a.js", requestScript, true},
+    };
+    for (const RequestCase& c : cases) {
+        const AdFilter filter = compileFilterLists({c.rules});
+        EXPECT_EQ(filter.network.blocks({c.url, c.pageUrl, c.type}), c.blocked) << c.rules;
+    }
+    EXPECT_EQ(compileFilterLists({"||a.example^$badfilter\n"}).network.ruleCount(), 0u);
+}
+
+TEST(AdFilter, HidingExceptionsNameTheDocumentsTheySpare)
+{
+    const struct {
+        const char* rule;
+        const char* url;
+        bool spared;
+        bool allHiding = false;
+    } cases[] = {
+        {"@@||example.com^$generichide", "https://example.com/page", true},
+        {"@@||example.com^$generichide", "https://www.example.com/", true},
+        {"@@||example.com^$generichide", "https://user@Example.COM:8443/x", true},
+        {"@@||example.com^$generichide", "https://notexample.com/", false},
+        {"@@||example.com^$generichide", "https://example.com.evil.example/", false},
+        {"@@||example.com^$generichide", "https://other.example/?u=example.com", false},
+        {"@@://127.0.0.1$generichide", "http://127.0.0.1:8080/x", true},
+        {"@@://127.0.0.1$generichide", "http://127.0.0.2:8080/x", false},
+        {"@@||bing.com/search?$ghide", "https://www.bing.com/search?q=1", true},
+        {"@@||bing.com/search?$ghide", "https://www.bing.com/images", false},
+        {"@@|https://x.example/a*b^c$generichide", "https://x.example/a12b/c", true},
+        {"@@|https://x.example/a*b^c$generichide", "https://x.example/a12bc", false},
+        {"@@||example.com/page.html|$generichide", "https://example.com/page.html", true},
+        {"@@||example.com/page.html|$generichide", "https://example.com/page.html?x", false},
+        {"@@/Path/x$generichide,match-case", "https://x.example/Path/x", true},
+        {"@@/Path/x$generichide,match-case", "https://x.example/path/x", false},
+        {"@@||example.com^$elemhide", "https://example.com/", true, true},
+        {"@@||example.com^$ehide", "https://example.com/", true, true},
+        // A page let through whole is spared its hiding rules as well.
+        {"@@||example.com^$document", "https://example.com/", true, true},
+    };
+    for (const auto& c : cases) {
+        const AdFilter filter = compileFilterLists({c.rule});
+        ASSERT_EQ(filter.cosmetic.exceptions().size(), 1u) << c.rule;
+        const HidingException& exception = filter.cosmetic.exceptions()[0];
+        const std::string url = exception.matchCase ? c.url : lowerAscii(c.url);
+        EXPECT_EQ(std::regex_search(url, std::regex(exception.urlPattern)), c.spared)
+            << c.rule << " / " << c.url << " / " << exception.urlPattern;
+        EXPECT_EQ(exception.allHiding, c.allHiding) << c.rule;
+        // The page's matcher agrees with the requests' one.
+        const auto rule = parseNetworkRule(c.rule);
+        ASSERT_TRUE(rule);
+        EXPECT_EQ(patternMatches(*rule, c.url, lowerAscii(c.url), hostSpan(lowerAscii(c.url))),
+            c.spared)
+            << c.rule << " / " << c.url;
+    }
+}
+
+TEST(AdFilter, HidingExceptionsKeepTheirDomainsAndNameNoRequests)
+{
+    const AdFilter filter = compileFilterLists({"@@$generichide,domain=a.example|~b.a.example\n"
+                                                "||example.com^$generichide\n"
+                                                "@@||example.com^$generichide,badfilter\n"
+                                                "@@||example.com^$generichide\n"});
+    ASSERT_EQ(filter.cosmetic.exceptions().size(), 1u);
+    const HidingException& exception = filter.cosmetic.exceptions()[0];
+    EXPECT_EQ(exception.domains, std::vector<std::string> {"a.example"});
+    EXPECT_EQ(exception.notDomains, std::vector<std::string> {"b.a.example"});
+    EXPECT_TRUE(std::regex_search("https://a.example/", std::regex(exception.urlPattern)));
+    EXPECT_EQ(filter.network.ruleCount(), 0u);
+    EXPECT_EQ(filter.skippedRules, 1u) << "a blocking rule cannot spare pages";
+    // A page-wide exception still lets the page's requests through.
+    const AdFilter whole = compileFilterLists({"||ads.example^\n@@||news.example^$document\n"});
+    EXPECT_EQ(whole.network.ruleCount(), 2u);
 }
 
 TEST(AdFilter, FindsTheMatchingRuleAmongManyThroughItsIndexes)

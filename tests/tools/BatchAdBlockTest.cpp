@@ -36,6 +36,10 @@ public:
                     "<body style='margin:0;background:#ff0000'>Ad</body>", "text/html");
             else if (request.path == "/page")
                 response.set_content(page(), "text/html");
+            else if (request.path == "/nested")
+                response.set_content(nestedPage(), "text/html");
+            else if (request.path == "/frame/outer.html")
+                response.set_content(outerFrame(), "text/html");
             else
                 response.set_content("", "image/gif");
         });
@@ -74,6 +78,21 @@ private:
               "document.body.appendChild(added); });</script></body></html>";
     }
 
+    // The ad frame inside a frame of another site, which is all blue around it.
+    std::string nestedPage() const
+    {
+        return std::string("<!DOCTYPE html><html><head>") + blockStyle + "</head><body>"
+            + "<iframe style='height:300px' src='" + otherHost("/frame/outer.html")
+            + "'></iframe></body></html>";
+    }
+
+    std::string outerFrame() const
+    {
+        return std::string("<!DOCTYPE html><html><head>") + blockStyle
+            + "</head><body style='background:#0000ff'><iframe src='"
+            + otherHost("/frame/banner.html") + "'></iframe></body></html>";
+    }
+
     std::mutex m_mutex;
     std::set<std::string> m_seen;
 };
@@ -97,9 +116,9 @@ protected:
         writeFile(m_dir.file("extra.txt"), "/track/pixel.$image,third-party\n");
     }
 
-    ProgramResult capture(std::vector<std::string> options)
+    ProgramResult capture(std::vector<std::string> options, const std::string& path = "/page")
     {
-        writeFile(m_dir.file("list.txt"), m_site.url("/page") + "\n");
+        writeFile(m_dir.file("list.txt"), m_site.url(path) + "\n");
         std::vector<std::string> args {"--folder", m_dir.file("out"), "--format", "bmp", "--jobs",
             "1", "--quiet", "--no-skip", "--report", m_dir.file("report.csv")};
         args.insert(args.end(), options.begin(), options.end());
@@ -140,6 +159,51 @@ TEST_F(BatchAdBlockTest, ListsBlockRequestsCollapseFramesAndHideElements)
         << std::hex << averageColour(image, 0, box + 2, image.width(), box - 4);
     EXPECT_TRUE(closeColour(averageColour(image, 0, 2 * box + 2, image.width(), box), 0x00FF00))
         << std::hex << averageColour(image, 0, 2 * box + 2, image.width(), box);
+}
+
+TEST_F(BatchAdBlockTest, BlockedFramesInsideFramesCollapseToo)
+{
+    ScopedEnvironment data("XDG_DATA_DIRS", m_dir.file("data").c_str());
+    for (const bool block : {false, true}) {
+        std::vector<std::string> options;
+        if (block)
+            options.push_back("--block-ads");
+        const ProgramResult result = capture(options, "/nested");
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const Bitmap32 image = thumbnail();
+        // The outer frame's top half, where the ad frame was, right of its text.
+        const std::uint32_t colour = averageColour(
+            image, image.width() / 2, 2, image.width() / 2 - 2, image.height() / 4 - 4);
+        EXPECT_EQ(closeColour(colour, 0x0000FF), block) << std::hex << colour;
+        EXPECT_EQ(closeColour(colour, 0xFF0000), !block) << std::hex << colour;
+    }
+}
+
+// Exceptions in a list of the user's for the page's own host: the list's
+// generic rules, or all its hiding rules, spare the page.
+TEST_F(BatchAdBlockTest, ExceptionsSpareAPageTheHidingRules)
+{
+    ScopedEnvironment data("XDG_DATA_DIRS", m_dir.file("data").c_str());
+    const struct {
+        const char* rule;
+        std::uint32_t fourthBox;
+    } cases[] = {
+        {"@@||127.0.0.1^$generichide", 0x0000FF}, // .local-ad is hidden, .kept-box shows
+        {"@@||127.0.0.1^$elemhide", 0xFF0000}, // .local-ad shows
+    };
+    for (const auto& c : cases) {
+        writeFile(m_dir.file("spare.txt"), std::string(c.rule) + "\n");
+        const ProgramResult result = capture({"--block-ads", "--filter-list", m_dir.file("spare.txt")});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const Bitmap32 image = thumbnail();
+        // No frame; .sponsored and #top-banner show, then the excepted .promo.
+        const int box = image.height() / 4;
+        const std::uint32_t expected[] = {0xFF0000, 0xFF0000, 0x0000FF, c.fourthBox};
+        for (int i = 0; i < 4; ++i) {
+            const std::uint32_t colour = averageColour(image, 0, i * box + 2, image.width(), box - 4);
+            EXPECT_TRUE(closeColour(colour, expected[i])) << c.rule << " box " << i << " " << std::hex << colour;
+        }
+    }
 }
 
 TEST_F(BatchAdBlockTest, BlockedRequestsNeverReachTheServer)
