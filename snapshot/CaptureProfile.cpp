@@ -46,10 +46,6 @@ QString styleSheetOf(const CaptureOptions& options, const CaptureFiles& files)
         hide.insert(hide.end(), consentSelectors().begin(), consentSelectors().end());
         style = consentScrollRelease() + style;
     }
-    if (files.adFilter) {
-        const auto& generic = files.adFilter->cosmetic.genericSelectors();
-        hide.insert(hide.end(), generic.begin(), generic.end());
-    }
     return captureStyleSheet(hide, style);
 }
 

@@ -62,7 +62,86 @@ template <typename Visit> void forEachSuffix(std::string_view host, Visit visit)
     }
 }
 
+// The prefix of an href value up to the first "/" after "//", or empty.
+std::string_view hrefHostPrefix(std::string_view value)
+{
+    const auto slashes = value.find("//");
+    if (slashes == std::string_view::npos)
+        return {};
+    const auto slash = value.find('/', slashes + 2);
+    return slash == std::string_view::npos ? std::string_view() : value.substr(0, slash);
+}
+
+// Calls visit(position, character) for the characters of `text` outside
+// brackets, parentheses and quotes.
+template <typename Visit> void forEachTopLevel(std::string_view text, Visit visit)
+{
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '\\') {
+            ++i;
+        } else if (c == '[' || c == '(') {
+            if (depth++ == 0)
+                visit(i, c);
+        } else if (c == ']' || c == ')') {
+            depth = std::max(depth - 1, 0);
+        } else if (depth == 0) {
+            visit(i, c);
+        }
+    }
+}
+
 } // namespace
+
+GatedSelectors selectorGate(std::string_view selector)
+{
+    std::size_t last = 0;
+    bool list = false;
+    forEachTopLevel(selector, [&](std::size_t at, char c) {
+        if (c == ' ' || c == '>' || c == '+' || c == '~')
+            last = at + 1;
+        list = list || c == ',';
+    });
+    GatedSelectors gate;
+    if (list)
+        return gate;
+    const std::string_view compound = selector.substr(last);
+    bool narrowed = false;
+    std::size_t bracket = std::string_view::npos;
+    forEachTopLevel(compound, [&](std::size_t at, char c) {
+        if (c == '.' || c == '#')
+            narrowed = true;
+        else if (c == '[' && bracket == std::string_view::npos)
+            bracket = at;
+    });
+    if (narrowed || bracket == std::string_view::npos)
+        return gate;
+    const std::string_view inside = compound.substr(bracket + 1);
+    // Names with a namespace or an escape are not written so in markup.
+    const auto nameEnd = inside.find_first_of("=^$*~|]\\ ");
+    if (nameEnd == std::string_view::npos || nameEnd == 0 || inside[nameEnd] == '\\'
+        || inside[nameEnd] == ' ' || (inside[nameEnd] == '|' && inside.substr(nameEnd, 2) != "|="))
+        return gate;
+    gate.attribute = lowerAscii(inside.substr(0, nameEnd));
+    const std::string_view rest = inside.substr(nameEnd);
+    const auto quoteEnd = rest.find('"', 3);
+    if (gate.attribute == "href" && rest.rfind("^=\"", 0) == 0 && quoteEnd != std::string_view::npos
+        && rest.substr(quoteEnd, 2) == "\"]") {
+        const std::string_view value = rest.substr(3, quoteEnd - 3);
+        if (value.find_first_of("\\&") == std::string_view::npos)
+            gate.hrefStart = std::string(hrefHostPrefix(value));
+    }
+    return gate;
+}
 
 CosmeticLine parseCosmeticRule(std::string_view line, CosmeticRule& rule)
 {
@@ -135,9 +214,22 @@ void CosmeticFilter::addGeneric(const std::string& selector)
         && selector.find_first_not_of(
                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-", 1)
             == std::string::npos;
-    if (!simple)
-        m_generic.push_back(selector);
-    else
+    if (!simple) {
+        GatedSelectors gate = selectorGate(selector);
+        if (gate.attribute.empty()) {
+            m_generic.push_back(selector);
+            return;
+        }
+        const auto same = std::find_if(m_gated.begin(), m_gated.end(), [&gate](const auto& other) {
+            return other.attribute == gate.attribute && other.hrefStart == gate.hrefStart;
+        });
+        if (same != m_gated.end()) {
+            same->selectors.push_back(selector);
+        } else {
+            gate.selectors.push_back(selector);
+            m_gated.push_back(std::move(gate));
+        }
+    } else
         (selector[0] == '.' ? m_genericClasses : m_genericIds).push_back(selector.substr(1));
 }
 

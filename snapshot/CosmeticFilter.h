@@ -37,6 +37,20 @@ struct HidingException {
     std::vector<std::string> notDomains;
 };
 
+/// Generic selectors that can only match where an element carries
+/// `attribute` (with `hrefStart` set: an href that starts with it, up to the
+/// first "/" after its host). Matching them costs every element of a page
+/// however few carry it, so a page takes them up only once it has one.
+struct GatedSelectors {
+    std::string attribute;
+    std::string hrefStart;
+    std::vector<std::string> selectors;
+};
+
+/// The gate of a selector: what its last compound needs besides a tag; no
+/// attribute when a class or id already narrows it or it needs none.
+GatedSelectors selectorGate(std::string_view selector);
+
 /// What a page needs to pick the selectors of its own host: the scoped
 /// selectors one per line, a line per domain "domain<TAB>ids to add<TAB>ids
 /// to remove" (ids are line numbers of the selectors, comma-separated), and
@@ -56,8 +70,10 @@ public:
     /// Builds the tables; call once after the last add().
     void finish();
 
-    /// The selectors for every page that are more than one class or id.
+    /// The selectors for every page that are more than one class or id,
+    /// and need no attribute the page may lack.
     const std::vector<std::string>& genericSelectors() const { return m_generic; }
+    const std::vector<GatedSelectors>& gatedSelectors() const { return m_gated; }
     /// The classes and ids that ".name" and "#name" hide on every page: most
     /// of a list's generic rules, which a page needs only for the few of
     /// them its elements carry.
@@ -86,6 +102,7 @@ private:
     std::vector<Entry> m_entries;
     std::unordered_map<std::string, std::size_t> m_bySelector;
     std::vector<std::string> m_generic;
+    std::vector<GatedSelectors> m_gated;
     std::vector<std::string> m_genericClasses;
     std::vector<std::string> m_genericIds;
     std::vector<std::string> m_scoped;

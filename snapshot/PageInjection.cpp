@@ -2,7 +2,9 @@
 
 #include "ui/QtText.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QUrl>
 #include <QWebEngineScript>
@@ -13,17 +15,46 @@ namespace {
 
 // Runs before the document has an element: an adopted sheet needs none. A
 // page that replaces the document's adopted sheets gets ours back when the
-// document is complete. The scoped table lists a line per domain; looking up
-// the host's few suffixes in its text is cheaper than building a map of it
-// in every document. Hidden classes and ids get their rule when an element
-// with one is added, before the next paint.
-constexpr const char* adoptStyleSource = R"JS((function (css, scoped, names) {
-  var scopedCss = function (host) {
-    var ids = scoped.e ? scoped.e.split(',') : [], removed = {};
+// document is complete. Exceptions in the lists may spare the document their
+// generic hiding rules or all of them. The scoped table lists a line per
+// domain; looking up the host's few suffixes in its text is cheaper than
+// building a map of it in every document. What most generic rules need, a
+// class, an id or an attribute the document has, is looked up in its markup
+// once it is parsed and whenever a script adds or changes an element, and
+// only the rules it can match join the sheet: matching every rule against
+// every element costs more than the page.
+constexpr const char* adoptStyleSource = R"JS((function (css, lists) {
+  var sheet = new CSSStyleSheet();
+  var adopt = function () {
+    if (document.adoptedStyleSheets.indexOf(sheet) < 0)
+      document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
+  };
+  // A blocked frame would show an error page; the top document tells every
+  // frame its address, and each collapses its own frames that show it.
+  addEventListener('message', function (event) {
+    var url = event.data && event.data.lumivaneBlockedFrame;
+    if (typeof url !== 'string') return;
+    event.stopImmediatePropagation();
+    var frames = document.querySelectorAll('iframe, frame');
+    for (var i = 0; i < frames.length; ++i)
+      if (frames[i].src === url) frames[i].style.setProperty('display', 'none', 'important');
+  }, true);
+  var host = location.hostname, spared = 0;
+  var under = function (domain) {
+    return host === domain || host.slice(-domain.length - 1) === '.' + domain;
+  };
+  if (lists) lists.x.forEach(function (rule) {
+    var level = rule[2] ? 2 : 1;
+    if (level > spared && (!rule[3].length || rule[3].some(under)) && !rule[4].some(under)
+        && new RegExp(rule[0]).test(rule[1] ? location.href : location.href.toLowerCase()))
+      spared = level;
+  });
+  var scopedCss = function (everywhere) {
+    var ids = everywhere ? everywhere.split(',') : [], removed = {};
     for (var suffix = host; suffix; ) {
-      var at = scoped.d.indexOf('\n' + suffix + '\t');
+      var at = lists.d.indexOf('\n' + suffix + '\t');
       if (at >= 0) {
-        var fields = scoped.d.slice(at + 1, scoped.d.indexOf('\n', at + 1)).split('\t');
+        var fields = lists.d.slice(at + 1, lists.d.indexOf('\n', at + 1)).split('\t');
         if (fields[1]) ids = ids.concat(fields[1].split(','));
         if (fields[2]) fields[2].split(',').forEach(function (id) { removed[id] = true; });
       }
@@ -31,60 +62,76 @@ constexpr const char* adoptStyleSource = R"JS((function (css, scoped, names) {
       suffix = dot < 0 ? '' : suffix.slice(dot + 1);
     }
     if (!ids.length) return '';
-    var selectors = scoped.s.split('\n'), text = '';
+    var selectors = lists.s.split('\n'), text = '';
     ids.forEach(function (id) {
       if (!removed[id]) text += selectors[id] + ' { display: none !important; }\n';
     });
     return text;
   };
-  var sheet = new CSSStyleSheet();
-  sheet.replaceSync(css + (scoped ? scopedCss(location.hostname) : ''));
-  var adopt = function () {
-    if (document.adoptedStyleSheets.indexOf(sheet) < 0)
-      document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
-  };
+  var text = css;
+  if (lists && spared < 2 && lists.s) text += scopedCss(spared ? '' : lists.e);
+  if (lists && !spared) text += lists.g;
+  sheet.replaceSync(text);
   adopt();
   document.addEventListener('DOMContentLoaded', adopt);
   addEventListener('load', adopt);
-  if (!names) return;
-  var classes = new Set(names.c.split(' ')), ids = new Set(names.i.split(' ')), done = {};
+  if (!lists || spared) return;
+  var classes = new Set(lists.c.split(' ')), ids = new Set(lists.i.split(' '));
+  var gates = lists.t, byHref = {}, watched = ['id', 'class', 'href'];
+  var hidden = new Set(), looked = new Set();
+  gates.forEach(function (gate, index) {
+    if (gate[1]) byHref[gate[1]] = index;
+    if (watched.indexOf(gate[0]) < 0) watched.push(gate[0]);
+  });
   var hide = function (selector) {
-    if (done[selector]) return;
-    done[selector] = true;
-    sheet.insertRule(selector + ' { display: none !important; }', sheet.cssRules.length);
+    if (hidden.has(selector)) return;
+    hidden.add(selector);
+    try {
+      sheet.insertRule(selector + ' { display: none !important; }', sheet.cssRules.length);
+    } catch (e) {}
   };
-  // Watching the parser add a large document costs more than the page; the
-  // parsed document is looked through once, and what scripts add after it
-  // is watched. An added subtree comes as its root: each element is looked
-  // at once, by attribute strings, which cost the isolated world no wrappers.
-  var look = function (element) {
-    var id = element.getAttribute('id'), classNames = element.getAttribute('class');
-    if (id && ids.has(id)) hide('#' + CSS.escape(id));
-    if (classNames) classNames.split(/\s+/).forEach(function (name) {
-      if (name && classes.has(name)) hide('.' + CSS.escape(name));
-    });
+  var open = function (index) {
+    if (index === undefined || gates[index].open) return;
+    gates[index].open = true;
+    gates[index][2].forEach(hide);
   };
-  var seen = new WeakSet();
-  var check = function (element) {
-    if (seen.has(element)) return false;
-    seen.add(element);
-    look(element);
-    return true;
+  var hrefStart = function (value) {
+    var slashes = value.indexOf('//'), slash = slashes < 0 ? -1 : value.indexOf('/', slashes + 2);
+    return slash < 0 ? '' : value.slice(0, slash);
   };
-  var scan = function (node) {
-    if (node.nodeType !== 1 || !check(node) || !node.firstElementChild) return;
-    var found = node.querySelectorAll('[id], [class]');
-    for (var i = 0; i < found.length; ++i) check(found[i]);
+  // Markup as the serializer writes it: name="value", quotes escaped.
+  var look = function (html) {
+    var attribute = /\s(id|class|href)="([^"]*)"/g, found;
+    while ((found = attribute.exec(html))) {
+      if (looked.has(found[0])) continue;
+      looked.add(found[0]);
+      var value = found[2];
+      if (found[1] === 'href') {
+        open(byHref[hrefStart(value)]);
+      } else if (found[1] === 'id') {
+        if (ids.has(value)) hide('#' + CSS.escape(value));
+      } else {
+        value.split(/\s+/).forEach(function (name) {
+          if (name && classes.has(name)) hide('.' + CSS.escape(name));
+        });
+      }
+    }
+    for (var i = 0; i < gates.length; ++i)
+      if (!gates[i].open && !gates[i][1] && html.indexOf(' ' + gates[i][0] + '="') >= 0) open(i);
   };
   document.addEventListener('DOMContentLoaded', function () {
-    scan(document.documentElement);
+    look(document.documentElement.outerHTML);
     new MutationObserver(function (records) {
       records.forEach(function (record) {
-        if (record.type === 'attributes') look(record.target);
-        else record.addedNodes.forEach(scan);
+        if (record.type === 'attributes') {
+          var value = record.target.getAttribute(record.attributeName);
+          if (value !== null) look(' ' + record.attributeName + '="' + value + '"');
+        } else {
+          record.addedNodes.forEach(function (node) { if (node.nodeType === 1) look(node.outerHTML); });
+        }
       });
     }).observe(document, {childList: true, subtree: true, attributes: true,
-      attributeFilter: ['id', 'class']});
+      attributeFilter: watched});
   });
 }))JS";
 
@@ -126,24 +173,42 @@ QString joined(const std::vector<std::string>& names)
     std::string text;
     for (const std::string& name : names)
         text += (text.empty() ? "" : " ") + name;
-    return jsString(toQt(text));
+    return toQt(text);
 }
 
-QString listHidingArguments(const CosmeticFilter* lists)
+QJsonArray stringArray(const std::vector<std::string>& texts)
+{
+    QJsonArray array;
+    for (const std::string& text : texts)
+        array.append(toQt(text));
+    return array;
+}
+
+QString listHidingArgument(const CosmeticFilter* lists)
 {
     if (!lists)
-        return QStringLiteral("null, null");
+        return QStringLiteral("null");
     const CosmeticPageTable table = lists->pageTable();
-    const QString scoped = table.selectors.empty()
-        ? QStringLiteral("null")
-        : QStringLiteral("{s: %1, d: %2, e: %3}")
-              .arg(jsString(toQt(table.selectors)), jsString(toQt(table.domains)),
-                  jsString(toQt(table.everywhere)));
-    const QString names = lists->genericClasses().empty() && lists->genericIds().empty()
-        ? QStringLiteral("null")
-        : QStringLiteral("{c: %1, i: %2}")
-              .arg(joined(lists->genericClasses()), joined(lists->genericIds()));
-    return scoped + QStringLiteral(", ") + names;
+    QJsonArray gates;
+    for (const GatedSelectors& gate : lists->gatedSelectors())
+        gates.append(
+            QJsonArray {toQt(gate.attribute), toQt(gate.hrefStart), stringArray(gate.selectors)});
+    QJsonArray exceptions;
+    for (const HidingException& exception : lists->exceptions())
+        exceptions.append(
+            QJsonArray {toQt(exception.urlPattern), exception.matchCase, exception.allHiding,
+                stringArray(exception.domains), stringArray(exception.notDomains)});
+    const QJsonObject argument {
+        {QStringLiteral("g"), captureStyleSheet(lists->genericSelectors(), {})},
+        {QStringLiteral("t"), gates},
+        {QStringLiteral("s"), toQt(table.selectors)},
+        {QStringLiteral("d"), toQt(table.domains)},
+        {QStringLiteral("e"), toQt(table.everywhere)},
+        {QStringLiteral("c"), joined(lists->genericClasses())},
+        {QStringLiteral("i"), joined(lists->genericIds())},
+        {QStringLiteral("x"), exceptions},
+    };
+    return QString::fromUtf8(QJsonDocument(argument).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -163,7 +228,7 @@ QList<QWebEngineScript> captureScripts(
     if (!styleSheet.isEmpty() || lists) {
         scripts.append(documentScript(QStringLiteral("lumivane-capture-style"),
             QString::fromUtf8(adoptStyleSource) + QLatin1Char('(') + jsString(styleSheet) + ", "
-                + listHidingArguments(lists) + ");",
+                + listHidingArgument(lists) + ");",
             QWebEngineScript::ApplicationWorld, true));
     }
     if (!userScript.isEmpty()) {
@@ -179,10 +244,11 @@ QList<QWebEngineScript> captureScripts(
 QString collapseFrameCall(const QUrl& url)
 {
     return QStringLiteral(R"JS((function (url) {
-  var frames = document.querySelectorAll('iframe, frame');
-  for (var i = 0; i < frames.length; ++i)
-    if (frames[i].src === url)
-      frames[i].style.setProperty('display', 'none', 'important');
+  var tell = function (frame) {
+    frame.postMessage({lumivaneBlockedFrame: url}, '*');
+    for (var i = 0; i < frame.length; ++i) tell(frame[i]);
+  };
+  tell(window);
 })()JS") + jsString(url.toString(QUrl::FullyEncoded))
         + QStringLiteral(");");
 }

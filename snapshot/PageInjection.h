@@ -21,18 +21,22 @@ QString captureStyleSheet(const std::vector<std::string>& hide, const std::strin
 /// The scripts that put the capture's changes into every document, in the
 /// order they must run; none when there is nothing to put in. The style
 /// sheet is adopted by the document before its first paint, where the
-/// page's own scripts cannot see it; with filter lists, the selectors they
-/// scope to the document's host join it there, and so does the rule for each
-/// lone class or id they hide that an element carries, once the document is
-/// parsed and whenever a script adds or changes an element (a rule for each
-/// of thousands of names in every document costs more than the page). The user's script runs in the
-/// page's own world when the document has loaded, so what it starts is waited for like the page's
-/// own work; what went wrong is left for scriptWarningCall.
+/// page's own scripts cannot see it; with filter lists, their rules join it
+/// there unless an exception spares the document: the selectors they scope
+/// to its host and the generic ones, but those that need a class, an id or
+/// an attribute only once an element carries it, when the document is
+/// parsed and whenever a script adds or changes an element (thousands of
+/// rules matched against every element cost more than the page). Each
+/// document collapses its frames that collapseFrameCall names. The user's
+/// script runs in the page's own world when the document has loaded, so
+/// what it starts is waited for like the page's own work; what went wrong
+/// is left for scriptWarningCall.
 QList<QWebEngineScript> captureScripts(
     const QString& styleSheet, const QString& userScript, const CosmeticFilter* lists = nullptr);
 
-/// Collapses the frames of a document that show `url`, whose load was
-/// blocked, so no error page shows in their place.
+/// Collapses the frames that show `url`, whose load was blocked, in the
+/// page's every document, so no error page shows in their place; runs in
+/// the top document, in the world of captureScripts.
 QString collapseFrameCall(const QUrl& url);
 
 /// Asks a page what went wrong with the user's script: a text, empty when

@@ -151,8 +151,8 @@ TEST(AdFilter, HidingExceptionsNameTheDocumentsTheySpare)
         // The page's matcher agrees with the requests' one.
         const auto rule = parseNetworkRule(c.rule);
         ASSERT_TRUE(rule);
-        EXPECT_EQ(patternMatches(*rule, c.url, lowerAscii(c.url), hostSpan(lowerAscii(c.url))),
-            c.spared)
+        EXPECT_EQ(
+            patternMatches(*rule, c.url, lowerAscii(c.url), hostSpan(lowerAscii(c.url))), c.spared)
             << c.rule << " / " << c.url;
     }
 }
@@ -202,8 +202,50 @@ TEST(AdFilter, HidesGenericSelectorsUnlessExcepted)
     EXPECT_EQ(filter.cosmetic.genericIds(), std::vector<std::string> {"top_ad"});
     EXPECT_EQ(filter.cosmetic.genericSelectors(),
         (std::vector<std::string> {"div:has(> .sponsor)", ".a.b", "#x > p", ".1st"}));
+    EXPECT_TRUE(filter.cosmetic.gatedSelectors().empty());
     EXPECT_EQ(filter.cosmetic.selectorsFor("www.news.example"), std::vector<std::string> {});
     EXPECT_EQ(filter.cosmetic.selectorsFor("other.example"), std::vector<std::string> {".banner"});
+}
+
+TEST(AdFilter, GatesGenericSelectorsByTheAttributeTheyNeed)
+{
+    const struct {
+        const char* selector;
+        const char* attribute;
+        const char* hrefStart;
+    } cases[] = {
+        {"a[href^=\"https://ads.example/go?\"]", "href", "https://ads.example"},
+        {"[href^=\"//cams.example/\"]", "href", "//cams.example"},
+        {"a[href^=\"https://track.example\"]", "href", ""},
+        {"a[href^=\"HTTPS://ads.example/\" i]", "href", ""},
+        {"a[href*=\"/adclick/\"]", "href", ""},
+        {"[data-testid^=\"taboola-\"]", "data-testid", ""},
+        {"div[ID^=\"div-ads-\"]", "id", ""},
+        {"div > [data-ad]:not(.x)", "data-ad", ""},
+        // A class or an id narrows the rule enough; a tag, a list or an odd
+        // name is left in the sheet.
+        {"[data-ad].banner", "", ""},
+        {"div#top[data-ad]", "", ""},
+        {"[data-ad] .banner", "", ""},
+        {"ad-slot", "", ""},
+        {"[href^=\"//cams.example/\"] > img", "", ""},
+        {"div:not([data-ad])", "", ""},
+        {"[data-ad], .x", "", ""},
+        {"[xlink|href]", "", ""},
+        {"[data\\:ad]", "", ""},
+    };
+    for (const auto& c : cases) {
+        const GatedSelectors gate = selectorGate(c.selector);
+        EXPECT_EQ(gate.attribute, c.attribute) << c.selector;
+        EXPECT_EQ(gate.hrefStart, c.hrefStart) << c.selector;
+    }
+    const AdFilter filter = compileFilterLists({"##a[href^=\"https://a.example/1\"]\n"
+                                                "##a[href^=\"https://a.example/2\"]\n"
+                                                "##[data-ad]\n##.x > .y\n"});
+    EXPECT_EQ(filter.cosmetic.genericSelectors(), std::vector<std::string> {".x > .y"});
+    ASSERT_EQ(filter.cosmetic.gatedSelectors().size(), 2u);
+    EXPECT_EQ(filter.cosmetic.gatedSelectors()[0].selectors.size(), 2u);
+    EXPECT_EQ(filter.cosmetic.gatedSelectors()[1].attribute, "data-ad");
 }
 
 TEST(AdFilter, ScopesSelectorsToDomainsAndTheirSubdomains)

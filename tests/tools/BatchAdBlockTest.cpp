@@ -88,8 +88,8 @@ private:
 
     std::string outerFrame() const
     {
-        return std::string("<!DOCTYPE html><html><head>") + blockStyle
-            + "</head><body style='background:#0000ff'><iframe src='"
+        return std::string("<!DOCTYPE html><html style='background:#0000ff'><head>")
+            + "</head><body style='margin:0'><iframe style='border:0;width:100%;height:150px' src='"
             + otherHost("/frame/banner.html") + "'></iframe></body></html>";
     }
 
@@ -193,15 +193,18 @@ TEST_F(BatchAdBlockTest, ExceptionsSpareAPageTheHidingRules)
     };
     for (const auto& c : cases) {
         writeFile(m_dir.file("spare.txt"), std::string(c.rule) + "\n");
-        const ProgramResult result = capture({"--block-ads", "--filter-list", m_dir.file("spare.txt")});
+        const ProgramResult result
+            = capture({"--block-ads", "--filter-list", m_dir.file("spare.txt")});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const Bitmap32 image = thumbnail();
         // No frame; .sponsored and #top-banner show, then the excepted .promo.
         const int box = image.height() / 4;
         const std::uint32_t expected[] = {0xFF0000, 0xFF0000, 0x0000FF, c.fourthBox};
         for (int i = 0; i < 4; ++i) {
-            const std::uint32_t colour = averageColour(image, 0, i * box + 2, image.width(), box - 4);
-            EXPECT_TRUE(closeColour(colour, expected[i])) << c.rule << " box " << i << " " << std::hex << colour;
+            const std::uint32_t colour
+                = averageColour(image, 0, i * box + 2, image.width(), box - 4);
+            EXPECT_TRUE(closeColour(colour, expected[i]))
+                << c.rule << " box " << i << " " << std::hex << colour;
         }
     }
 }
