@@ -57,6 +57,13 @@ void compileLists(benchmark::State& state)
         state.counters["network_rules"] = static_cast<double>(filter->network.ruleCount());
         state.counters["generic_selectors"]
             = static_cast<double>(filter->cosmetic.genericSelectors().size());
+        std::size_t gated = 0;
+        for (const auto& gate : filter->cosmetic.gatedSelectors())
+            gated += gate.selectors.size();
+        state.counters["gated_selectors"] = static_cast<double>(gated);
+        state.counters["gates"] = static_cast<double>(filter->cosmetic.gatedSelectors().size());
+        state.counters["hiding_exceptions"]
+            = static_cast<double>(filter->cosmetic.exceptions().size());
         state.counters["generic_names"] = static_cast<double>(
             filter->cosmetic.genericClasses().size() + filter->cosmetic.genericIds().size());
         state.counters["skipped"] = static_cast<double>(filter->skippedRules);

@@ -62,14 +62,43 @@ template <typename Visit> void forEachSuffix(std::string_view host, Visit visit)
     }
 }
 
-// The prefix of an href value up to the first "/" after "//", or empty.
-std::string_view hrefHostPrefix(std::string_view value)
+// What the markup of an element that the attribute condition `condition`
+// (from after the name to "]") matches must hold, in lower case, once its
+// attributes are written one a line as ` name="value"`: a superset of the
+// matches is enough. Empty when only the name can be told.
+std::string valueNeedle(const std::string& name, std::string_view condition)
 {
-    const auto slashes = value.find("//");
-    if (slashes == std::string_view::npos)
-        return {};
-    const auto slash = value.find('/', slashes + 2);
-    return slash == std::string_view::npos ? std::string_view() : value.substr(0, slash);
+    const std::string start = "\n " + name + "=\"";
+    const auto equals = condition.find('=');
+    if (equals == std::string_view::npos || equals > 1)
+        return start;
+    const char op = equals == 1 ? condition[0] : '=';
+    std::string_view value = condition.substr(equals + 1);
+    if (value.empty() || (value.front() != '"' && value.front() != '\''))
+        return start;
+    const auto close = value.find(value.front(), 1);
+    if (close == std::string_view::npos)
+        return start;
+    value = value.substr(1, close - 1);
+    // Written escaped in markup, or not one byte a character.
+    if (value.empty() || std::any_of(value.begin(), value.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u < 0x20 || u >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"'
+                || c == '\\';
+        }))
+        return start;
+    const std::string lowered = lowerAscii(value);
+    switch (op) {
+    case '=':
+        return start + lowered + "\"\n";
+    case '^':
+    case '|':
+        return start + lowered;
+    case '$':
+        return lowered + "\"\n";
+    default:
+        return lowered;
+    }
 }
 
 // Calls visit(position, character) for the characters of `text` outside
@@ -132,14 +161,7 @@ GatedSelectors selectorGate(std::string_view selector)
         || inside[nameEnd] == ' ' || (inside[nameEnd] == '|' && inside.substr(nameEnd, 2) != "|="))
         return gate;
     gate.attribute = lowerAscii(inside.substr(0, nameEnd));
-    const std::string_view rest = inside.substr(nameEnd);
-    const auto quoteEnd = rest.find('"', 3);
-    if (gate.attribute == "href" && rest.rfind("^=\"", 0) == 0 && quoteEnd != std::string_view::npos
-        && rest.substr(quoteEnd, 2) == "\"]") {
-        const std::string_view value = rest.substr(3, quoteEnd - 3);
-        if (value.find_first_of("\\&") == std::string_view::npos)
-            gate.hrefStart = std::string(hrefHostPrefix(value));
-    }
+    gate.needle = valueNeedle(gate.attribute, inside.substr(nameEnd));
     return gate;
 }
 
@@ -220,9 +242,8 @@ void CosmeticFilter::addGeneric(const std::string& selector)
             m_generic.push_back(selector);
             return;
         }
-        const auto same = std::find_if(m_gated.begin(), m_gated.end(), [&gate](const auto& other) {
-            return other.attribute == gate.attribute && other.hrefStart == gate.hrefStart;
-        });
+        const auto same = std::find_if(m_gated.begin(), m_gated.end(),
+            [&gate](const auto& other) { return other.needle == gate.needle; });
         if (same != m_gated.end()) {
             same->selectors.push_back(selector);
         } else {

@@ -37,13 +37,14 @@ struct HidingException {
     std::vector<std::string> notDomains;
 };
 
-/// Generic selectors that can only match where an element carries
-/// `attribute` (with `hrefStart` set: an href that starts with it, up to the
-/// first "/" after its host). Matching them costs every element of a page
-/// however few carry it, so a page takes them up only once it has one.
+/// Generic selectors that can only match an element that carries
+/// `attribute`, whose markup, with its attributes written one a line as
+/// `\n name="value"` in lower case, then holds `needle`. Matching them costs
+/// every element of a page however few carry the attribute, so a page takes
+/// them up only once its markup holds the needle.
 struct GatedSelectors {
     std::string attribute;
-    std::string hrefStart;
+    std::string needle;
     std::vector<std::string> selectors;
 };
 

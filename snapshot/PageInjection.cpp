@@ -77,12 +77,11 @@ constexpr const char* adoptStyleSource = R"JS((function (css, lists) {
   addEventListener('load', adopt);
   if (!lists || spared) return;
   var classes = new Set(lists.c.split(' ')), ids = new Set(lists.i.split(' '));
-  var gates = lists.t, byHref = {}, watched = ['id', 'class', 'href'];
-  var hidden = new Set(), looked = new Set();
-  gates.forEach(function (gate, index) {
-    if (gate[1]) byHref[gate[1]] = index;
+  var gates = lists.t, watched = ['id', 'class'];
+  gates.forEach(function (gate) {
     if (watched.indexOf(gate[0]) < 0) watched.push(gate[0]);
   });
+  var hidden = new Set(), looked = new Set();
   var hide = function (selector) {
     if (hidden.has(selector)) return;
     hidden.add(selector);
@@ -90,34 +89,37 @@ constexpr const char* adoptStyleSource = R"JS((function (css, lists) {
       sheet.insertRule(selector + ' { display: none !important; }', sheet.cssRules.length);
     } catch (e) {}
   };
-  var open = function (index) {
-    if (index === undefined || gates[index].open) return;
-    gates[index].open = true;
-    gates[index][2].forEach(hide);
-  };
-  var hrefStart = function (value) {
-    var slashes = value.indexOf('//'), slash = slashes < 0 ? -1 : value.indexOf('/', slashes + 2);
-    return slash < 0 ? '' : value.slice(0, slash);
-  };
-  // Markup as the serializer writes it: name="value", quotes escaped.
+  // Markup as the serializer writes it: name="value", quotes escaped. Most
+  // work is left to native calls: a page's script runs cold in every document.
+  var attributes = new RegExp(' (' + watched.map(function (name) {
+    return name.replace(/[^a-z0-9-]/g, '\\$&');
+  }).join('|') + ')="[^"]*"', 'g');
   var look = function (html) {
-    var attribute = /\s(id|class|href)="([^"]*)"/g, found;
-    while ((found = attribute.exec(html))) {
-      if (looked.has(found[0])) continue;
-      looked.add(found[0]);
-      var value = found[2];
-      if (found[1] === 'href') {
-        open(byHref[hrefStart(value)]);
-      } else if (found[1] === 'id') {
-        if (ids.has(value)) hide('#' + CSS.escape(value));
-      } else {
-        value.split(/\s+/).forEach(function (name) {
-          if (name && classes.has(name)) hide('.' + CSS.escape(name));
-        });
+    var fresh = [];
+    new Set(html.match(attributes)).forEach(function (text) {
+      if (!looked.has(text)) fresh.push(text);
+      looked.add(text);
+    });
+    if (!fresh.length) return;
+    var classText = '';
+    fresh.forEach(function (text) {
+      if (text.startsWith(' id="')) {
+        var id = text.slice(5, -1);
+        if (ids.has(id)) hide('#' + CSS.escape(id));
+      } else if (text.startsWith(' class="')) {
+        classText += ' ' + text.slice(8, -1);
       }
-    }
-    for (var i = 0; i < gates.length; ++i)
-      if (!gates[i].open && !gates[i][1] && html.indexOf(' ' + gates[i][0] + '="') >= 0) open(i);
+    });
+    new Set(classText.split(/\s+/)).forEach(function (name) {
+      if (name && classes.has(name)) hide('.' + CSS.escape(name));
+    });
+    var written = '\n' + fresh.join('\n').toLowerCase() + '\n';
+    gates.forEach(function (gate) {
+      if (!gate.open && written.indexOf(gate[1]) >= 0) {
+        gate.open = true;
+        gate[2].forEach(hide);
+      }
+    });
   };
   document.addEventListener('DOMContentLoaded', function () {
     look(document.documentElement.outerHTML);
@@ -192,7 +194,7 @@ QString listHidingArgument(const CosmeticFilter* lists)
     QJsonArray gates;
     for (const GatedSelectors& gate : lists->gatedSelectors())
         gates.append(
-            QJsonArray {toQt(gate.attribute), toQt(gate.hrefStart), stringArray(gate.selectors)});
+            QJsonArray {toQt(gate.attribute), toQt(gate.needle), stringArray(gate.selectors)});
     QJsonArray exceptions;
     for (const HidingException& exception : lists->exceptions())
         exceptions.append(

@@ -212,16 +212,21 @@ TEST(AdFilter, GatesGenericSelectorsByTheAttributeTheyNeed)
     const struct {
         const char* selector;
         const char* attribute;
-        const char* hrefStart;
+        const char* needle;
     } cases[] = {
-        {"a[href^=\"https://ads.example/go?\"]", "href", "https://ads.example"},
-        {"[href^=\"//cams.example/\"]", "href", "//cams.example"},
-        {"a[href^=\"https://track.example\"]", "href", ""},
-        {"a[href^=\"HTTPS://ads.example/\" i]", "href", ""},
-        {"a[href*=\"/adclick/\"]", "href", ""},
-        {"[data-testid^=\"taboola-\"]", "data-testid", ""},
-        {"div[ID^=\"div-ads-\"]", "id", ""},
-        {"div > [data-ad]:not(.x)", "data-ad", ""},
+        {"a[href^=\"https://Ads.example/go?\"]", "href", "\n href=\"https://ads.example/go?"},
+        {"[data-testid^=\"taboola-\"]", "data-testid", "\n data-testid=\"taboola-"},
+        {"div[ID^='div-ads-']", "id", "\n id=\"div-ads-"},
+        {"[lang|=\"en\"]", "lang", "\n lang=\"en"},
+        {"a[style=\"top:0;left:0;\"]", "style", "\n style=\"top:0;left:0;\"\n"},
+        {"[class$=\"-adlabel\"]", "class", "-adlabel\"\n"},
+        {"a[href*=\"/adclick/\"]", "href", "/adclick/"},
+        {"[class~=\"ad\" i]", "class", "ad"},
+        {"div > [data-ad]:not(.x)", "data-ad", "\n data-ad=\""},
+        // Values that markup writes escaped, or not quoted: the name alone.
+        {"a[href^=\"https://x.example/?a=1&b=2\"]", "href", "\n href=\""},
+        {"[title=\"caf\xc3\xa9\"]", "title", "\n title=\""},
+        {"[type=text]", "type", "\n type=\""},
         // A class or an id narrows the rule enough; a tag, a list or an odd
         // name is left in the sheet.
         {"[data-ad].banner", "", ""},
@@ -237,10 +242,10 @@ TEST(AdFilter, GatesGenericSelectorsByTheAttributeTheyNeed)
     for (const auto& c : cases) {
         const GatedSelectors gate = selectorGate(c.selector);
         EXPECT_EQ(gate.attribute, c.attribute) << c.selector;
-        EXPECT_EQ(gate.hrefStart, c.hrefStart) << c.selector;
+        EXPECT_EQ(gate.needle, c.attribute[0] ? c.needle : "") << c.selector;
     }
     const AdFilter filter = compileFilterLists({"##a[href^=\"https://a.example/1\"]\n"
-                                                "##a[href^=\"https://a.example/2\"]\n"
+                                                "##[href^=\"https://a.example/1\"]\n"
                                                 "##[data-ad]\n##.x > .y\n"});
     EXPECT_EQ(filter.cosmetic.genericSelectors(), std::vector<std::string> {".x > .y"});
     ASSERT_EQ(filter.cosmetic.gatedSelectors().size(), 2u);
