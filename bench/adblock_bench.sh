@@ -5,8 +5,10 @@
 #   bench/adblock_bench.sh [ROUNDS]        # default 2 rounds of each
 # lumivane-batch comes from $LUMIVANE_BIN_DIR (default build/bin) and runs with
 # --jobs $LUMIVANE_BENCH_JOBS (default 2); EasyList and EasyPrivacy are read where the program
-# reads them (XDG_DATA_DIRS may point elsewhere). Prints one line per run: seconds, pages/min,
-# CPU seconds per page, Success rows and the median capture_millis.
+# reads them (XDG_DATA_DIRS may point elsewhere). EasyList spares loopback addresses and
+# localhost its generic hiding rules, so the pages are asked for as docs.example, which the
+# engine resolves to the loopback server. Prints one line per run: seconds, pages/min, CPU
+# seconds per page, Success rows and the median capture_millis.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -25,7 +27,8 @@ if [ ! -d "$docs_html" ]; then
 fi
 pages=$(cd "$docs_html" && find library reference tutorial howto -name '*.html' | LC_ALL=C sort | head -200)
 start_server "$docs_html" "$(echo "$pages" | head -1)"
-echo "$pages" | sed "s|^|$base/|" > "$work/list.txt"
+echo "$pages" | sed "s|^|${base/127.0.0.1/docs.example}/|" > "$work/list.txt"
+export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --host-resolver-rules=\"MAP docs.example 127.0.0.1\""
 count=$(wc -l < "$work/list.txt")
 
 printf '%-10s %8s %9s %10s %8s %14s\n' mode seconds pages/min "CPU s/page" success "median ms"
