@@ -9,7 +9,7 @@ namespace lumivane {
 
 namespace {
 
-// Timers of up to a second, and animation frames, are work the page is about
+// Timers of up to a second and a half, and animation frames, are work the page is about
 // to do (a redirect, content drawn a moment after load, a short animation),
 // and so are the timers and frames those set up within a second of the first.
 constexpr const char* probeSource = R"JS((function () {
@@ -26,6 +26,9 @@ constexpr const char* probeSource = R"JS((function () {
   // the first of their chain, so a page that polls or animates forever is
   // not held.
   var chainMs = 1000;
+  // A lone timer that fires within a second and a half is content on its
+  // way (an image put in a moment after the load); what it sets up is not.
+  var timerMs = 1500;
   var within = function (start) { return start >= 0 && now() - start < chainMs; };
   var inChain = function (start, fn) {
     return function () {
@@ -40,7 +43,7 @@ constexpr const char* probeSource = R"JS((function () {
     window[name] = function (fn, ms) {
       if (typeof fn !== 'function') return original.apply(window, arguments);
       var start = depth > 0 ? chain : now();
-      var counted = within(start) && (+ms || 0) <= chainMs;
+      var counted = depth > 0 ? within(start) && (+ms || 0) <= chainMs : (+ms || 0) <= timerMs;
       var id, first = true;
       var args = Array.prototype.slice.call(arguments, 2);
       var run = inChain(start, function () {

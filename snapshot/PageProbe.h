@@ -17,7 +17,7 @@ namespace lumivane {
 /// document when it is created, which tells what the page still waits for
 /// (fetch and XMLHttpRequest requests with their bodies; images, background
 /// images and iframes in the viewport; fonts; finite CSS animations and
-/// transitions in the viewport; timers of up to a second and animation frames, with the timers
+/// transitions in the viewport; timers of up to 1.5 s and animation frames, with the timers
 /// and frames they set up, for a second from the first of a chain; a meta
 /// refresh of up to a second; scripts and style sheets added late, and the
 /// first message of a stream, for up to a second) and runs the fence of two

@@ -230,6 +230,7 @@ TEST_F(WebEngineBrowserTest, ReadyShowsThePageItsScriptsAndResourcesSettleOn)
         {"transition", 0x0000FF, false},
         {"keyframes", 0x00FF00, false},
         {"timer-chain", 0x00FF00, false},
+        {"late-timer", 0x0000FF, false},
         // Its image far below the viewport is never requested and never waited for.
         {"lazy-below", 0x00FF00, false},
         // A background image in view arrives late; one far below it never arrives.
