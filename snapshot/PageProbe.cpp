@@ -2,6 +2,7 @@
 
 #include "ui/QtText.h"
 
+#include <QJsonDocument>
 #include <QVariant>
 #include <QWebEngineScript>
 
@@ -19,6 +20,8 @@ constexpr const char* probeSource = R"JS((function () {
   var inFlight = 0, depth = 0, chain = -1, lastBusy = now(), reason = 'idle';
   var fenceSet = 0, fenceRan = 0, stopped = false;
   var timers = new Set();
+  // Our own timers and messages use what the page had before its scripts ran.
+  var setTimer = window.setTimeout, log = console.log.bind(console), stringify = JSON.stringify;
   var active = function (why) { lastBusy = now(); reason = why; };
   var begin = function () { ++inFlight; };
   var end = function () { --inFlight; active('idle'); };
@@ -258,8 +261,26 @@ constexpr const char* probeSource = R"JS((function () {
       'px;background:' + colour;
     return part;
   };
+  var answer = function (settleMs) {
+    var t = now(), why = waitingFor(settleMs || 0);
+    if (why) active(why);
+    return { idleFor: why ? -1 : t - lastBusy, fenced: fenceSet > 0 && fenceRan === fenceSet,
+      stopped: stopped, reason: reason, stored: stored, origin: performance.timeOrigin,
+      url: location.href, title: document.title };
+  };
+  // Once given a tag, the page says by itself, in a console message that
+  // starts with it, when it has been quiet for the settle time and when its
+  // fence ran, so nobody has to keep asking.
+  var tag = '', watchMs = 0, watching = false, pollMs = 20;
+  var push = function () { if (tag) log(tag + stringify(answer(watchMs))); };
+  var watch = function () {
+    var state = answer(watchMs);
+    watching = state.idleFor < watchMs;
+    if (!watching) log(tag + stringify(state));
+    else setTimer.call(window, watch, Math.max(pollMs, watchMs - Math.max(0, state.idleFor)));
+  };
   Object.defineProperty(window, '__lumivane', { value: {
-    probe: function (setFence, settleMs, colours) {
+    probe: function (setFence, settleMs, colours, pushTag) {
       if (setFence) {
         var token = ++fenceSet;
         raf.call(window, function () {
@@ -270,14 +291,22 @@ constexpr const char* probeSource = R"JS((function () {
           marker.appendChild(square(0, colours[0]));
           marker.appendChild(square(2, colours[1]));
           document.documentElement.appendChild(marker);
-          raf.call(window, function () { if (fenceRan < token) fenceRan = token; });
+          raf.call(window, function () {
+            if (fenceRan < token) fenceRan = token;
+            push();
+          });
         });
       }
-      var t = now(), why = waitingFor(settleMs || 0);
-      if (why) active(why);
-      return { idleFor: why ? -1 : t - lastBusy, fenced: fenceSet > 0 && fenceRan === fenceSet,
-        stopped: stopped, reason: reason, stored: stored, origin: performance.timeOrigin,
-        url: location.href, title: document.title };
+      var state = answer(settleMs);
+      if (pushTag) {
+        tag = pushTag;
+        watchMs = settleMs;
+        if (!watching && state.idleFor < settleMs) {
+          watching = true;
+          setTimer.call(window, watch, pollMs);
+        }
+      }
+      return state;
     },
     unmark: function () { unmark(); return true; }
   } });
@@ -296,15 +325,17 @@ QWebEngineScript pageProbeScript()
     return script;
 }
 
-QString pageProbeCall(bool setFence, int settleMs, const FenceMarker& marker)
+QString pageProbeCall(
+    bool setFence, int settleMs, const FenceMarker& marker, const QString& pushTag)
 {
     const auto css = [](std::uint32_t colour) {
         return QStringLiteral("'#%1'").arg(colour & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
     };
-    return QStringLiteral("window.__lumivane ? window.__lumivane.probe(%1, %2, [%3, %4]) : null")
+    return QStringLiteral(
+        "window.__lumivane ? window.__lumivane.probe(%1, %2, [%3, %4], '%5') : null")
         .arg(setFence ? QStringLiteral("true") : QStringLiteral("false"))
         .arg(settleMs)
-        .arg(css(marker.first), css(marker.second));
+        .arg(css(marker.first), css(marker.second), pushTag);
 }
 
 QString pageUnmarkCall()
@@ -328,6 +359,16 @@ PageState pageStateOf(const QVariant& answer)
     state.url = map.value(QStringLiteral("url")).toUrl();
     state.title = fromQt(map.value(QStringLiteral("title")).toString());
     return state;
+}
+
+std::optional<PageState> pushedPageState(const QString& message, const QString& pushTag)
+{
+    if (pushTag.isEmpty() || !message.startsWith(pushTag))
+        return std::nullopt;
+    const QJsonDocument state = QJsonDocument::fromJson(message.mid(pushTag.size()).toUtf8());
+    if (!state.isObject())
+        return std::nullopt;
+    return pageStateOf(state.toVariant());
 }
 
 } // namespace lumivane

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QVariant;
@@ -29,8 +30,11 @@ QWebEngineScript pageProbeScript();
 /// The script that asks for the page's state; with `setFence` it also starts
 /// the fence, which shows `marker`. `settleMs`: the quiet time after which the
 /// page would settle; only an answer at least that quiet looks for what is
-/// costly to find (background images still loading).
-QString pageProbeCall(bool setFence, int settleMs, const FenceMarker& marker = {});
+/// costly to find (background images still loading). With a `pushTag` the
+/// page also says by itself when it has been quiet for `settleMs` and when a
+/// fence ran: its state in a console message that starts with the tag.
+QString pageProbeCall(
+    bool setFence, int settleMs, const FenceMarker& marker = {}, const QString& pushTag = {});
 
 /// The script that takes the fence's marker away.
 QString pageUnmarkCall();
@@ -54,5 +58,8 @@ struct PageState {
 };
 
 PageState pageStateOf(const QVariant& answer);
+
+/// The state a console message pushed with `pushTag`; none for any other message.
+std::optional<PageState> pushedPageState(const QString& message, const QString& pushTag);
 
 } // namespace lumivane
