@@ -205,8 +205,19 @@ constexpr const char* probeSource = R"JS((function () {
   // Background images are not visible from scripts while they load: an image
   // of the same address joins the engine's request for it and completes with
   // it. The walk over the document costs more than the rest of the probe, so
-  // it is made only by the answer that would let the page settle.
+  // it is made only by the answer that would let the page settle, and one
+  // that found nothing holds until the document (other than the fence's
+  // marker) or the viewport changes.
   var backgrounds = new Map();
+  var markers = new WeakSet(), walkedClean = false, changes = null;
+  var walkAgain = function () { walkedClean = false; };
+  var markerOnly = function (record) {
+    if (record.type !== 'childList') return false;
+    var slice = Array.prototype.slice;
+    return slice.call(record.addedNodes).concat(slice.call(record.removedNodes))
+      .every(function (node) { return markers.has(node); });
+  };
+  addEventListener('resize', walkAgain);
   var backgroundPending = function (element) {
     var value = getComputedStyle(element).backgroundImage;
     if (value === 'none' || value.indexOf('url(') < 0 || !inView(element)) return false;
@@ -224,10 +235,18 @@ constexpr const char* probeSource = R"JS((function () {
   };
   var backgroundInView = function () {
     var root = document.documentElement;
-    if (!root || backgroundPending(root)) return !!root;
+    if (walkedClean || !root) return false;
+    if (backgroundPending(root)) return true;
     var all = root.getElementsByTagName('*');
     for (var i = 0; i < all.length; ++i)
       if (backgroundPending(all[i])) return true;
+    walkedClean = true;
+    if (!changes) {
+      changes = new MutationObserver(function (records) {
+        if (!records.every(markerOnly)) walkAgain();
+      });
+      changes.observe(document, { subtree: true, childList: true, attributes: true });
+    }
     return false;
   };
   // The engine's PDF viewer draws in a process of its own that tells this
@@ -290,6 +309,7 @@ constexpr const char* probeSource = R"JS((function () {
             'pointer-events:none;z-index:2147483647;opacity:1;filter:none;mix-blend-mode:normal';
           marker.appendChild(square(0, colours[0]));
           marker.appendChild(square(2, colours[1]));
+          markers.add(marker);
           document.documentElement.appendChild(marker);
           raf.call(window, function () {
             if (fenceRan < token) fenceRan = token;
