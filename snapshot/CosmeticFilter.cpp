@@ -299,9 +299,34 @@ std::vector<std::string> CosmeticFilter::selectorsFor(std::string_view host) con
     return selectors;
 }
 
+std::uint32_t nameBucket(std::string_view name, std::uint32_t bucketCount)
+{
+    std::uint32_t hash = 2166136261u;
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return hash & (bucketCount - 1);
+}
+
 CosmeticPageTable CosmeticFilter::pageTable() const
 {
     CosmeticPageTable table;
+    std::vector<std::string> buckets(nameBucketCount);
+    const auto addNames = [&buckets](const std::vector<std::string>& names, char sigil) {
+        for (const std::string& name : names) {
+            const std::string token = sigil + name;
+            std::string& bucket = buckets[nameBucket(token, nameBucketCount)];
+            bucket += (bucket.empty() ? " " : "") + token + " ";
+        }
+    };
+    addNames(m_genericClasses, '.');
+    addNames(m_genericIds, '#');
+    for (const std::string& bucket : buckets) {
+        table.nameOffsets.push_back(static_cast<std::uint32_t>(table.names.size()));
+        table.names += bucket;
+    }
+    table.nameOffsets.push_back(static_cast<std::uint32_t>(table.names.size()));
     for (const std::string& selector : m_scoped)
         table.selectors += selector + "\n";
     table.domains = "\n";

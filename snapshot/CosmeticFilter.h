@@ -60,7 +60,17 @@ struct CosmeticPageTable {
     std::string selectors;
     std::string domains;
     std::string everywhere;
+    /// The hidden ".class" and "#id" names in nameBucketCount() buckets by
+    /// nameBucket(): bucket k is names[nameOffsets[k], nameOffsets[k + 1]),
+    /// " name name ". A page looks a name up in one short bucket instead of
+    /// holding a set of thousands of names in every document.
+    std::string names;
+    std::vector<std::uint32_t> nameOffsets;
 };
+
+/// The bucket of a hidden name (FNV-1a of its bytes), as the page computes it.
+std::uint32_t nameBucket(std::string_view name, std::uint32_t bucketCount);
+constexpr std::uint32_t nameBucketCount = 4096;
 
 /// The element hiding rules of a run's filter lists: the selectors for
 /// every page (which no domain excepts), and those scoped to domains.

@@ -76,7 +76,13 @@ constexpr const char* adoptStyleSource = R"JS((function (css, lists) {
   document.addEventListener('DOMContentLoaded', adopt);
   addEventListener('load', adopt);
   if (!lists || spared) return;
-  var classes = new Set(lists.c.split(' ')), ids = new Set(lists.i.split(' '));
+  var names = lists.n, offsets = lists.o, mask = offsets.length - 2;
+  var listed = function (name) {
+    var hash = 2166136261;
+    for (var i = 0; i < name.length; ++i) hash = Math.imul(hash ^ name.charCodeAt(i), 16777619);
+    var bucket = (hash >>> 0) & mask;
+    return names.slice(offsets[bucket], offsets[bucket + 1]).indexOf(' ' + name + ' ') >= 0;
+  };
   var gates = lists.t, watched = ['id', 'class'];
   gates.forEach(function (gate) {
     if (watched.indexOf(gate[0]) < 0) watched.push(gate[0]);
@@ -105,13 +111,13 @@ constexpr const char* adoptStyleSource = R"JS((function (css, lists) {
     fresh.forEach(function (text) {
       if (text.startsWith(' id="')) {
         var id = text.slice(5, -1);
-        if (ids.has(id)) hide('#' + CSS.escape(id));
+        if (listed('#' + id)) hide('#' + CSS.escape(id));
       } else if (text.startsWith(' class="')) {
         classText += ' ' + text.slice(8, -1);
       }
     });
     new Set(classText.split(/\s+/)).forEach(function (name) {
-      if (name && classes.has(name)) hide('.' + CSS.escape(name));
+      if (name && listed('.' + name)) hide('.' + CSS.escape(name));
     });
     var written = '\n' + fresh.join('\n').toLowerCase() + '\n';
     gates.forEach(function (gate) {
@@ -170,14 +176,6 @@ QString jsString(const QString& text)
     return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
 
-QString joined(const std::vector<std::string>& names)
-{
-    std::string text;
-    for (const std::string& name : names)
-        text += (text.empty() ? "" : " ") + name;
-    return toQt(text);
-}
-
 QJsonArray stringArray(const std::vector<std::string>& texts)
 {
     QJsonArray array;
@@ -195,6 +193,9 @@ QString listHidingArgument(const CosmeticFilter* lists)
     for (const GatedSelectors& gate : lists->gatedSelectors())
         gates.append(
             QJsonArray {toQt(gate.attribute), toQt(gate.needle), stringArray(gate.selectors)});
+    QJsonArray offsets;
+    for (std::uint32_t offset : table.nameOffsets)
+        offsets.append(static_cast<qint64>(offset));
     QJsonArray exceptions;
     for (const HidingException& exception : lists->exceptions())
         exceptions.append(
@@ -206,8 +207,8 @@ QString listHidingArgument(const CosmeticFilter* lists)
         {QStringLiteral("s"), toQt(table.selectors)},
         {QStringLiteral("d"), toQt(table.domains)},
         {QStringLiteral("e"), toQt(table.everywhere)},
-        {QStringLiteral("c"), joined(lists->genericClasses())},
-        {QStringLiteral("i"), joined(lists->genericIds())},
+        {QStringLiteral("n"), toQt(table.names)},
+        {QStringLiteral("o"), offsets},
         {QStringLiteral("x"), exceptions},
     };
     return QString::fromUtf8(QJsonDocument(argument).toJson(QJsonDocument::Compact));

@@ -203,6 +203,19 @@ TEST(AdFilter, HidesGenericSelectorsUnlessExcepted)
     EXPECT_EQ(filter.cosmetic.genericSelectors(),
         (std::vector<std::string> {"div:has(> .sponsor)", ".a.b", "#x > p", ".1st"}));
     EXPECT_TRUE(filter.cosmetic.gatedSelectors().empty());
+    // The page finds each hidden name in the bucket its hash names.
+    const CosmeticPageTable table = filter.cosmetic.pageTable();
+    ASSERT_EQ(table.nameOffsets.size(), nameBucketCount + 1);
+    const auto bucketOf = [&table](const std::string& name) {
+        const std::uint32_t bucket = nameBucket(name, nameBucketCount);
+        return table.names.substr(
+            table.nameOffsets[bucket], table.nameOffsets[bucket + 1] - table.nameOffsets[bucket]);
+    };
+    EXPECT_NE(bucketOf(".ad-box").find(" .ad-box "), std::string::npos);
+    EXPECT_NE(bucketOf("#top_ad").find(" #top_ad "), std::string::npos);
+    EXPECT_EQ(table.names.find(".promo"), std::string::npos);
+    EXPECT_EQ(
+        table.names.size(), std::string(" .ad-box ").size() + std::string(" #top_ad ").size());
     EXPECT_EQ(filter.cosmetic.selectorsFor("www.news.example"), std::vector<std::string> {});
     EXPECT_EQ(filter.cosmetic.selectorsFor("other.example"), std::vector<std::string> {".banner"});
 }
