@@ -71,14 +71,28 @@ constexpr const char* probeSource = R"JS((function () {
   wrapTimer('setInterval');
   wrapClear('clearTimeout');
   wrapClear('clearInterval');
-  var raf = window.requestAnimationFrame;
+  // A frame asked for within its chain's second is waited for: on a busy
+  // machine the next frame of a drawing can come later than the idle window.
+  var frames = new Map();
+  var raf = window.requestAnimationFrame, cancelRaf = window.cancelAnimationFrame;
   window.requestAnimationFrame = function (fn) {
     if (typeof fn !== 'function') return raf.call(window, fn);
     var start = depth > 0 && chain >= 0 ? chain : now();
-    return raf.call(window, inChain(start, function () {
+    var id = raf.call(window, inChain(start, function () {
+      frames.delete(id);
       if (within(start)) active('frames');
       return fn.apply(window, arguments);
     }));
+    frames.set(id, start);
+    return id;
+  };
+  window.cancelAnimationFrame = function (id) {
+    frames.delete(id);
+    return cancelRaf.apply(window, arguments);
+  };
+  var framePending = function () {
+    frames.forEach(function (start, id) { if (!within(start)) frames.delete(id); });
+    return frames.size > 0;
   };
   if (window.fetch) {
     var fetch = window.fetch;
@@ -266,6 +280,7 @@ constexpr const char* probeSource = R"JS((function () {
     if (document.fonts && document.fonts.status === 'loading') return 'fonts';
     if (finiteAnimationInView()) return 'animation';
     if (timers.size > 0) return 'timers';
+    if (framePending()) return 'frames';
     return '';
   };
   // The fence shows this navigation's marker (two small squares of its
@@ -289,10 +304,12 @@ constexpr const char* probeSource = R"JS((function () {
   };
   // Once given a tag, the page says by itself, in a console message that
   // starts with it, when it has been quiet for the settle time and when its
-  // fence ran, so nobody has to keep asking.
-  var tag = '', watchMs = 0, watching = false, pollMs = 20;
+  // fence ran, so nobody has to keep asking. A settling page is probed every
+  // second: one nobody has asked about for a while stops watching itself.
+  var tag = '', watchMs = 0, watching = false, pollMs = 20, watchedUntil = 0;
   var push = function () { if (tag) log(tag + stringify(answer(watchMs))); };
   var watch = function () {
+    if (now() > watchedUntil) { watching = false; return; }
     var state = answer(watchMs);
     watching = state.idleFor < watchMs;
     if (!watching) log(tag + stringify(state));
@@ -321,6 +338,7 @@ constexpr const char* probeSource = R"JS((function () {
       if (pushTag) {
         tag = pushTag;
         watchMs = settleMs;
+        watchedUntil = now() + 3000;
         if (!watching && state.idleFor < settleMs) {
           watching = true;
           setTimer.call(window, watch, pollMs);
