@@ -2,6 +2,7 @@
 
 #include "ui/QtText.h"
 
+#include <QJsonDocument>
 #include <QVariant>
 #include <QWebEngineScript>
 
@@ -9,7 +10,7 @@ namespace lumivane {
 
 namespace {
 
-// Timers of up to a second, and animation frames, are work the page is about
+// Timers of up to a second and a half, and animation frames, are work the page is about
 // to do (a redirect, content drawn a moment after load, a short animation),
 // and so are the timers and frames those set up within a second of the first.
 constexpr const char* probeSource = R"JS((function () {
@@ -19,6 +20,8 @@ constexpr const char* probeSource = R"JS((function () {
   var inFlight = 0, depth = 0, chain = -1, lastBusy = now(), reason = 'idle';
   var fenceSet = 0, fenceRan = 0, stopped = false;
   var timers = new Set();
+  // Our own timers and messages use what the page had before its scripts ran.
+  var setTimer = window.setTimeout, log = console.log.bind(console), stringify = JSON.stringify;
   var active = function (why) { lastBusy = now(); reason = why; };
   var begin = function () { ++inFlight; };
   var end = function () { --inFlight; active('idle'); };
@@ -26,6 +29,9 @@ constexpr const char* probeSource = R"JS((function () {
   // the first of their chain, so a page that polls or animates forever is
   // not held.
   var chainMs = 1000;
+  // A lone timer that fires within a second and a half is content on its
+  // way (an image put in a moment after the load); what it sets up is not.
+  var timerMs = 1500;
   var within = function (start) { return start >= 0 && now() - start < chainMs; };
   var inChain = function (start, fn) {
     return function () {
@@ -40,7 +46,7 @@ constexpr const char* probeSource = R"JS((function () {
     window[name] = function (fn, ms) {
       if (typeof fn !== 'function') return original.apply(window, arguments);
       var start = depth > 0 ? chain : now();
-      var counted = within(start) && (+ms || 0) <= chainMs;
+      var counted = depth > 0 ? within(start) && (+ms || 0) <= chainMs : (+ms || 0) <= timerMs;
       var id, first = true;
       var args = Array.prototype.slice.call(arguments, 2);
       var run = inChain(start, function () {
@@ -65,14 +71,28 @@ constexpr const char* probeSource = R"JS((function () {
   wrapTimer('setInterval');
   wrapClear('clearTimeout');
   wrapClear('clearInterval');
-  var raf = window.requestAnimationFrame;
+  // A frame asked for within its chain's second is waited for: on a busy
+  // machine the next frame of a drawing can come later than the idle window.
+  var frames = new Map();
+  var raf = window.requestAnimationFrame, cancelRaf = window.cancelAnimationFrame;
   window.requestAnimationFrame = function (fn) {
     if (typeof fn !== 'function') return raf.call(window, fn);
     var start = depth > 0 && chain >= 0 ? chain : now();
-    return raf.call(window, inChain(start, function () {
+    var id = raf.call(window, inChain(start, function () {
+      frames.delete(id);
       if (within(start)) active('frames');
       return fn.apply(window, arguments);
     }));
+    frames.set(id, start);
+    return id;
+  };
+  window.cancelAnimationFrame = function (id) {
+    frames.delete(id);
+    return cancelRaf.apply(window, arguments);
+  };
+  var framePending = function () {
+    frames.forEach(function (start, id) { if (!within(start)) frames.delete(id); });
+    return frames.size > 0;
   };
   if (window.fetch) {
     var fetch = window.fetch;
@@ -199,8 +219,19 @@ constexpr const char* probeSource = R"JS((function () {
   // Background images are not visible from scripts while they load: an image
   // of the same address joins the engine's request for it and completes with
   // it. The walk over the document costs more than the rest of the probe, so
-  // it is made only by the answer that would let the page settle.
+  // it is made only by the answer that would let the page settle, and one
+  // that found nothing holds until the document (other than the fence's
+  // marker) or the viewport changes.
   var backgrounds = new Map();
+  var markers = new WeakSet(), walkedClean = false, changes = null;
+  var walkAgain = function () { walkedClean = false; };
+  var markerOnly = function (record) {
+    if (record.type !== 'childList') return false;
+    var slice = Array.prototype.slice;
+    return slice.call(record.addedNodes).concat(slice.call(record.removedNodes))
+      .every(function (node) { return markers.has(node); });
+  };
+  addEventListener('resize', walkAgain);
   var backgroundPending = function (element) {
     var value = getComputedStyle(element).backgroundImage;
     if (value === 'none' || value.indexOf('url(') < 0 || !inView(element)) return false;
@@ -218,10 +249,18 @@ constexpr const char* probeSource = R"JS((function () {
   };
   var backgroundInView = function () {
     var root = document.documentElement;
-    if (!root || backgroundPending(root)) return !!root;
+    if (walkedClean || !root) return false;
+    if (backgroundPending(root)) return true;
     var all = root.getElementsByTagName('*');
     for (var i = 0; i < all.length; ++i)
       if (backgroundPending(all[i])) return true;
+    walkedClean = true;
+    if (!changes) {
+      changes = new MutationObserver(function (records) {
+        if (!records.every(markerOnly)) walkAgain();
+      });
+      changes.observe(document, { subtree: true, childList: true, attributes: true });
+    }
     return false;
   };
   // The engine's PDF viewer draws in a process of its own that tells this
@@ -241,6 +280,7 @@ constexpr const char* probeSource = R"JS((function () {
     if (document.fonts && document.fonts.status === 'loading') return 'fonts';
     if (finiteAnimationInView()) return 'animation';
     if (timers.size > 0) return 'timers';
+    if (framePending()) return 'frames';
     return '';
   };
   // The fence shows this navigation's marker (two small squares of its
@@ -255,8 +295,28 @@ constexpr const char* probeSource = R"JS((function () {
       'px;background:' + colour;
     return part;
   };
+  var answer = function (settleMs) {
+    var t = now(), why = waitingFor(settleMs || 0);
+    if (why) active(why);
+    return { idleFor: why ? -1 : t - lastBusy, fenced: fenceSet > 0 && fenceRan === fenceSet,
+      stopped: stopped, reason: reason, stored: stored, origin: performance.timeOrigin,
+      url: location.href, title: document.title };
+  };
+  // Once given a tag, the page says by itself, in a console message that
+  // starts with it, when it has been quiet for the settle time and when its
+  // fence ran, so nobody has to keep asking. A settling page is probed every
+  // second: one nobody has asked about for a while stops watching itself.
+  var tag = '', watchMs = 0, watching = false, pollMs = 20, watchedUntil = 0;
+  var push = function () { if (tag) log(tag + stringify(answer(watchMs))); };
+  var watch = function () {
+    if (now() > watchedUntil) { watching = false; return; }
+    var state = answer(watchMs);
+    watching = state.idleFor < watchMs;
+    if (!watching) log(tag + stringify(state));
+    else setTimer.call(window, watch, Math.max(pollMs, watchMs - Math.max(0, state.idleFor)));
+  };
   Object.defineProperty(window, '__lumivane', { value: {
-    probe: function (setFence, settleMs, colours) {
+    probe: function (setFence, settleMs, colours, pushTag) {
       if (setFence) {
         var token = ++fenceSet;
         raf.call(window, function () {
@@ -266,15 +326,25 @@ constexpr const char* probeSource = R"JS((function () {
             'pointer-events:none;z-index:2147483647;opacity:1;filter:none;mix-blend-mode:normal';
           marker.appendChild(square(0, colours[0]));
           marker.appendChild(square(2, colours[1]));
+          markers.add(marker);
           document.documentElement.appendChild(marker);
-          raf.call(window, function () { if (fenceRan < token) fenceRan = token; });
+          raf.call(window, function () {
+            if (fenceRan < token) fenceRan = token;
+            push();
+          });
         });
       }
-      var t = now(), why = waitingFor(settleMs || 0);
-      if (why) active(why);
-      return { idleFor: why ? -1 : t - lastBusy, fenced: fenceSet > 0 && fenceRan === fenceSet,
-        stopped: stopped, reason: reason, stored: stored, origin: performance.timeOrigin,
-        url: location.href, title: document.title };
+      var state = answer(settleMs);
+      if (pushTag) {
+        tag = pushTag;
+        watchMs = settleMs;
+        watchedUntil = now() + 3000;
+        if (!watching && state.idleFor < settleMs) {
+          watching = true;
+          setTimer.call(window, watch, pollMs);
+        }
+      }
+      return state;
     },
     unmark: function () { unmark(); return true; }
   } });
@@ -293,15 +363,17 @@ QWebEngineScript pageProbeScript()
     return script;
 }
 
-QString pageProbeCall(bool setFence, int settleMs, const FenceMarker& marker)
+QString pageProbeCall(
+    bool setFence, int settleMs, const FenceMarker& marker, const QString& pushTag)
 {
     const auto css = [](std::uint32_t colour) {
         return QStringLiteral("'#%1'").arg(colour & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
     };
-    return QStringLiteral("window.__lumivane ? window.__lumivane.probe(%1, %2, [%3, %4]) : null")
+    return QStringLiteral(
+        "window.__lumivane ? window.__lumivane.probe(%1, %2, [%3, %4], '%5') : null")
         .arg(setFence ? QStringLiteral("true") : QStringLiteral("false"))
         .arg(settleMs)
-        .arg(css(marker.first), css(marker.second));
+        .arg(css(marker.first), css(marker.second), pushTag);
 }
 
 QString pageUnmarkCall()
@@ -325,6 +397,16 @@ PageState pageStateOf(const QVariant& answer)
     state.url = map.value(QStringLiteral("url")).toUrl();
     state.title = fromQt(map.value(QStringLiteral("title")).toString());
     return state;
+}
+
+std::optional<PageState> pushedPageState(const QString& message, const QString& pushTag)
+{
+    if (pushTag.isEmpty() || !message.startsWith(pushTag))
+        return std::nullopt;
+    const QJsonDocument state = QJsonDocument::fromJson(message.mid(pushTag.size()).toUtf8());
+    if (!state.isObject())
+        return std::nullopt;
+    return pageStateOf(state.toVariant());
 }
 
 } // namespace lumivane

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QVariant;
@@ -17,7 +18,7 @@ namespace lumivane {
 /// document when it is created, which tells what the page still waits for
 /// (fetch and XMLHttpRequest requests with their bodies; images, background
 /// images and iframes in the viewport; fonts; finite CSS animations and
-/// transitions in the viewport; timers of up to a second and animation frames, with the timers
+/// transitions in the viewport; timers of up to 1.5 s and animation frames, with the timers
 /// and frames they set up, for a second from the first of a chain; a meta
 /// refresh of up to a second; scripts and style sheets added late, and the
 /// first message of a stream, for up to a second) and runs the fence of two
@@ -29,8 +30,11 @@ QWebEngineScript pageProbeScript();
 /// The script that asks for the page's state; with `setFence` it also starts
 /// the fence, which shows `marker`. `settleMs`: the quiet time after which the
 /// page would settle; only an answer at least that quiet looks for what is
-/// costly to find (background images still loading).
-QString pageProbeCall(bool setFence, int settleMs, const FenceMarker& marker = {});
+/// costly to find (background images still loading). With a `pushTag` the
+/// page also says by itself when it has been quiet for `settleMs` and when a
+/// fence ran: its state in a console message that starts with the tag.
+QString pageProbeCall(
+    bool setFence, int settleMs, const FenceMarker& marker = {}, const QString& pushTag = {});
 
 /// The script that takes the fence's marker away.
 QString pageUnmarkCall();
@@ -54,5 +58,8 @@ struct PageState {
 };
 
 PageState pageStateOf(const QVariant& answer);
+
+/// The state a console message pushed with `pushTag`; none for any other message.
+std::optional<PageState> pushedPageState(const QString& message, const QString& pushTag);
 
 } // namespace lumivane

@@ -23,6 +23,7 @@ void ReadyRule::cancel()
 {
     m_phase = Phase::off;
     m_waitingAnswer = false;
+    m_pagePushes = false;
     m_settled = false;
     m_proven = false;
     m_framed = false;
@@ -40,6 +41,16 @@ bool ReadyRule::answered(std::int64_t now, std::int64_t idleFor, bool fenced)
     if (!m_waitingAnswer)
         return false;
     m_waitingAnswer = false;
+    return moveOn(now, idleFor, fenced);
+}
+
+bool ReadyRule::pushed(std::int64_t now, std::int64_t idleFor, bool fenced)
+{
+    return moveOn(now, idleFor, fenced);
+}
+
+bool ReadyRule::moveOn(std::int64_t now, std::int64_t idleFor, bool fenced)
+{
     if (m_phase == Phase::settling && idleFor >= m_limits.idleMs) {
         m_settled = true;
         return true;
@@ -139,6 +150,8 @@ ReadyRule::Action ReadyRule::next(std::int64_t now)
         enter(Phase::fencing, now);
         return Action::setFence;
     }
+    if (m_pagePushes && now - m_sentAt < m_limits.livenessMs)
+        return Action::none;
     return Action::probe;
 }
 

@@ -23,7 +23,9 @@ namespace lumivane {
 ///    view (a proven page), or any frame after that does, or `frameWaitMs`
 ///    pass without one (a page with nothing new to draw).
 /// A probe that stays unanswered for `answerMs` means the page's renderer is
-/// stuck. Times are milliseconds of any monotonic clock, given by the caller.
+/// stuck. A page that says by itself when it settled and when its fence ran
+/// is asked only every `livenessMs`, to see that it still answers.
+/// Times are milliseconds of any monotonic clock, given by the caller.
 class ReadyRule {
 public:
     struct Limits {
@@ -32,6 +34,7 @@ public:
         int frameWaitMs = 100;
         int proofWaitMs = 500;
         int answerMs = 8000;
+        int livenessMs = 1000;
     };
 
     enum class Action {
@@ -72,6 +75,11 @@ public:
     /// nothing in flight, negative while it has; `fenced`: the fence ran.
     /// True when the answer moved the rule on, so next() has work at once.
     bool answered(std::int64_t now, std::int64_t idleFor, bool fenced);
+    /// The page's document answered and will say by itself when it settled
+    /// and when its fence ran: probes are only its liveness check from here.
+    void pagePushes() { m_pagePushes = m_phase != Phase::off; }
+    /// The page said its state by itself; as answered(), with no probe awaited.
+    bool pushed(std::int64_t now, std::int64_t idleFor, bool fenced);
     /// A frame reached the view.
     void frame(std::int64_t now);
     /// The answer to checkFrame: whether the view's frame shows the marker.
@@ -84,12 +92,14 @@ public:
 
 private:
     void enter(Phase phase, std::int64_t now);
+    bool moveOn(std::int64_t now, std::int64_t idleFor, bool fenced);
 
     Limits m_limits;
     Phase m_phase = Phase::off;
     // When the current phase began; for settling, when the load finished.
     std::int64_t m_phaseBegan = 0;
     bool m_waitingAnswer = false;
+    bool m_pagePushes = false;
     std::int64_t m_sentAt = 0;
     bool m_settled = false;
     bool m_proven = false;

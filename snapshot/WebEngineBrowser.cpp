@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
@@ -38,6 +39,9 @@ constexpr int unknownSchemeError = -302;
 // How long after a load that brought no document a download may still be named.
 constexpr int downloadWaitMs = 1000;
 
+// Every push tag starts with this; a page's own message never does by chance.
+constexpr QLatin1StringView pushTagPrefix("lumivane-ready:");
+
 } // namespace
 
 WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended, CaptureProfile* capture)
@@ -59,7 +63,7 @@ WebEngineBrowser::WebEngineBrowser(QWebEngineView* view, bool unattended, Captur
     m_startTimeout.setSingleShot(true);
     m_startTimeout.setInterval(startTimeoutMs);
     connect(&m_startTimeout, &QTimer::timeout, this, &WebEngineBrowser::startTimedOut);
-    m_tick.setInterval(probeMs);
+    m_tick.setInterval(tickMs);
     connect(&m_tick, &QTimer::timeout, this, &WebEngineBrowser::step);
 }
 
@@ -121,6 +125,7 @@ void WebEngineBrowser::attachPage()
     m_pageSpoiled = false;
     m_expectTermination = false;
     m_reloadWhenTerminated = false;
+    m_page->setConsoleObserver([this](const QString& message) { return consoleMessage(message); });
     m_page->setNavigationObserver([this](bool mainFrame) {
         notify(&WebBrowserListener::BeforeNavigate2);
         // The engine tells of no frame's arrival; the top-level location a
@@ -147,6 +152,7 @@ void WebEngineBrowser::attachPage()
     if (old) {
         old->disconnect(this);
         old->setNavigationObserver(nullptr);
+        old->setConsoleObserver(nullptr);
         QWebEngineProfile* oldProfile = old->profile();
         if (oldProfile != QWebEngineProfile::defaultProfile())
             connect(old, &QObject::destroyed, oldProfile, &QObject::deleteLater);
@@ -256,6 +262,8 @@ void WebEngineBrowser::beginNavigation(const QUrl& target)
     m_nav.target = target;
     m_nav.url = target;
     m_nav.began = now();
+    m_nav.pushTag = pushTagPrefix + QString::number(QRandomGenerator::system()->generate64(), 16)
+        + QLatin1Char(':');
     m_nav.minOrigin = std::max(m_lastOrigin + 0.001,
         static_cast<double>(QDateTime::currentMSecsSinceEpoch()) - clockSlackMs);
     m_state = State::loading;
@@ -573,7 +581,8 @@ void WebEngineBrowser::step()
 void WebEngineBrowser::sendProbe(bool setFence)
 {
     m_rule.sent(now());
-    m_page->runJavaScript(pageProbeCall(setFence, m_rule.limits().idleMs, fenceMarkerFor(m_nav.id)),
+    m_page->runJavaScript(
+        pageProbeCall(setFence, m_rule.limits().idleMs, fenceMarkerFor(m_nav.id), m_nav.pushTag),
         QWebEngineScript::MainWorld, [this, navigation = m_nav.id](const QVariant& answer) {
             probeAnswered(navigation, pageStateOf(answer));
         });
@@ -617,8 +626,23 @@ void WebEngineBrowser::probeAnswered(std::uint64_t navigation, const PageState& 
     }
     // An earlier document answers until this navigation's arrives: wait.
     const bool ours = fromThisNavigation(state);
+    if (ours)
+        m_rule.pagePushes();
     if (m_rule.answered(now(), ours ? state.idleFor : -1, ours && state.fenced))
         step();
+}
+
+// The page's own word that it settled or that its fence ran; a message of an
+// earlier navigation's document goes nowhere.
+bool WebEngineBrowser::consoleMessage(const QString& message)
+{
+    if (!message.startsWith(pushTagPrefix))
+        return false;
+    const std::optional<PageState> state = pushedPageState(message, m_nav.pushTag);
+    if (state && m_state == State::settling && fromThisNavigation(*state)
+        && m_rule.pushed(now(), state->idleFor, state->fenced))
+        step();
+    return true;
 }
 
 void WebEngineBrowser::forgetCookies()

@@ -38,8 +38,9 @@ public:
     /// A navigation that the engine has not begun within this time is taken
     /// as done (a jump inside the same document starts no load).
     static constexpr int startTimeoutMs = 5000;
-    /// How often a settling page is asked for its state.
-    static constexpr int probeMs = 20;
+    /// How often the ready rule looks at the clock while a page settles; the
+    /// page itself says when it is quiet and when its fence ran.
+    static constexpr int tickMs = 20;
 
     /// Lives as long as `view`. Unattended: script dialogs, pop-ups, file
     /// choosers and permission prompts are answered without showing anything,
@@ -125,6 +126,9 @@ private:
         // Its outcome is decided: a load end that comes later is not its own.
         bool decided = false;
         bool probeAdded = false;
+        // Starts the console messages in which this navigation's document
+        // says its state by itself.
+        QString pushTag;
         bool retried = false;
         std::string failure;
         int httpStatus = 0;
@@ -148,6 +152,7 @@ private:
     void stoppedLoadAnswered(
         std::uint64_t navigation, std::int64_t stoppedAt, const PageState& state);
     void downloadRequested(QWebEngineDownloadRequest* download);
+    bool consoleMessage(const QString& message);
     void startTimedOut();
     std::string notShownReason() const;
     bool fromThisNavigation(const PageState& state);

@@ -26,6 +26,19 @@ void WebEnginePage::setNavigationObserver(std::function<void(bool mainFrame)> ob
     m_navigationObserver = std::move(observer);
 }
 
+void WebEnginePage::setConsoleObserver(std::function<bool(const QString& message)> observer)
+{
+    m_consoleObserver = std::move(observer);
+}
+
+void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
+    const QString& message, int lineNumber, const QString& sourceId)
+{
+    if (m_consoleObserver && m_consoleObserver(message))
+        return;
+    QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceId);
+}
+
 bool WebEnginePage::acceptNavigationRequest(const QUrl&, NavigationType, bool isMainFrame)
 {
     if (m_navigationObserver)

@@ -17,6 +17,8 @@ public:
 
     /// Told of each navigation request; the flag is false for a frame's.
     void setNavigationObserver(std::function<void(bool mainFrame)> observer);
+    /// Shown each console message first; one it returns true for goes no further.
+    void setConsoleObserver(std::function<bool(const QString& message)> observer);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -25,6 +27,8 @@ protected:
     bool javaScriptConfirm(const QUrl& origin, const QString& message) override;
     bool javaScriptPrompt(
         const QUrl& origin, const QString& message, const QString& value, QString* result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+        int lineNumber, const QString& sourceId) override;
     QStringList chooseFiles(
         FileSelectionMode mode, const QStringList& oldFiles, const QStringList& mimeTypes) override;
 
@@ -33,6 +37,7 @@ private:
 
     bool m_unattended;
     std::function<void(bool mainFrame)> m_navigationObserver;
+    std::function<bool(const QString& message)> m_consoleObserver;
 };
 
 } // namespace lumivane

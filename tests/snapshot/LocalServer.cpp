@@ -104,6 +104,10 @@ const std::map<std::string, std::string>& settlingPages()
             fullPage("ff0000", {},
                 "<script>setTimeout(function () { setTimeout(function () {"
                 "document.body.style.background = '#00ff00'; }, 400); }, 400);</script>")},
+        {"late-timer",
+            fullPage("ff0000", {},
+                "<script>setTimeout(function () {"
+                "document.body.style.background = '#0000ff'; }, 1200);</script>")},
         {"lazy-below",
             fullPage("00ff00", {},
                 "<img loading='lazy' src='/late/image' width='10' height='10' "

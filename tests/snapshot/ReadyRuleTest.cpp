@@ -23,6 +23,9 @@ struct Page {
     /// Once the marker is taken away, a frame without it reaches the view this much
     /// later; negative: no frame comes.
     std::int64_t cleanFrameMs = 10;
+    /// Once it answered, the page says by itself when it has been idle long
+    /// enough and when its fence ran.
+    bool pushes = false;
 };
 
 struct Drive {
@@ -30,6 +33,7 @@ struct Drive {
     std::int64_t readyAt = -1;
     std::int64_t unresponsiveAt = -1;
     bool proven = false;
+    int probes = 0;
 };
 
 Drive drive(const Page& page, ReadyRule::Limits limits = {}, std::int64_t until = 20000)
@@ -42,7 +46,20 @@ Drive drive(const Page& page, ReadyRule::Limits limits = {}, std::int64_t until 
     bool frameGiven = false;
     bool cleanFrameGiven = false;
     bool again = false;
+    bool pushedIdle = false;
+    bool pushedFence = false;
     for (std::int64_t now = 0; now <= until; now += again ? 0 : 10) {
+        const bool fenceRan = fenceSetAt >= 0 && now >= fenceSetAt + page.fenceTakesMs;
+        if (page.pushes && run.probes > 0) {
+            if (!pushedIdle && now >= page.busyUntil + limits.idleMs) {
+                pushedIdle = true;
+                rule.pushed(now, now - page.busyUntil, false);
+            }
+            if (!pushedFence && fenceRan) {
+                pushedFence = true;
+                rule.pushed(now, now - page.busyUntil, true);
+            }
+        }
         if (!frameGiven && page.framesAt >= 0 && now >= page.framesAt) {
             rule.frame(now);
             frameGiven = true;
@@ -55,14 +72,16 @@ Drive drive(const Page& page, ReadyRule::Limits limits = {}, std::int64_t until 
         const Action action = rule.next(now);
         // An answer that moves the rule on is acted on at once, as the browser does.
         again = false;
-        const bool fenceRan = fenceSetAt >= 0 && now >= fenceSetAt + page.fenceTakesMs;
         const auto answer = [&] {
             if (!page.answers)
                 return;
             const std::int64_t idleFor = now >= page.busyUntil ? now - page.busyUntil : -1;
+            if (page.pushes)
+                rule.pagePushes();
             again = rule.answered(now, idleFor, fenceRan);
         };
         if (action == Action::probe) {
+            ++run.probes;
             rule.sent(now);
             answer();
         } else if (action == Action::setFence) {
@@ -140,6 +159,20 @@ TEST(ReadyRule, WorkInFlightHoldsTheFenceBackUntilTheIdleWindowHasPassed)
     ASSERT_FALSE(run.steps.empty());
     EXPECT_EQ(run.steps[0], "fence@" + std::to_string(700 + limits.idleMs));
     EXPECT_EQ(run.steps.back(), "ready");
+}
+
+TEST(ReadyRule, APageThatSaysItsStateItselfIsReadyAsSoonAndAskedOnlyToSeeItLives)
+{
+    ReadyRule::Limits limits;
+    Page polled {2500, 30, -1, true};
+    Page pushing = polled;
+    pushing.pushes = true;
+    const Drive asked = drive(polled, limits);
+    const Drive told = drive(pushing, limits);
+    EXPECT_EQ(told.steps, asked.steps);
+    EXPECT_EQ(told.readyAt, asked.readyAt);
+    EXPECT_GT(asked.probes, 100);
+    EXPECT_EQ(told.probes, 1 + (2500 + limits.idleMs) / limits.livenessMs);
 }
 
 TEST(ReadyRule, APageBusyForeverIsFencedAtTheSettleCap)

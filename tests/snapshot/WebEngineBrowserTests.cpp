@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <vector>
 
 namespace lumivane::test {
@@ -230,6 +231,7 @@ TEST_F(WebEngineBrowserTest, ReadyShowsThePageItsScriptsAndResourcesSettleOn)
         {"transition", 0x0000FF, false},
         {"keyframes", 0x00FF00, false},
         {"timer-chain", 0x00FF00, false},
+        {"late-timer", 0x0000FF, false},
         // Its image far below the viewport is never requested and never waited for.
         {"lazy-below", 0x00FF00, false},
         // A background image in view arrives late; one far below it never arrives.
@@ -365,12 +367,13 @@ TEST_F(WebEngineBrowserTest, TheFenceRunsAgainAndAgainInOneDocument)
     for (int fence = 1; fence <= 3; ++fence) {
         SCOPED_TRACE(fence);
         page->runJavaScript(pageProbeCall(true, 0), QWebEngineScript::MainWorld);
-        bool fenced = false;
+        // Answers still on their way when the wait ends land here, not on a gone stack.
+        const auto fenced = std::make_shared<bool>(false);
         ASSERT_TRUE(waitFor(
             [&] {
                 page->runJavaScript(pageProbeCall(false, 0), QWebEngineScript::MainWorld,
-                    [&](const QVariant& answer) { fenced = pageStateOf(answer).fenced; });
-                return fenced;
+                    [fenced](const QVariant& answer) { *fenced = pageStateOf(answer).fenced; });
+                return *fenced;
             },
             loadTimeoutMs));
     }

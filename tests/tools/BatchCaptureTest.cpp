@@ -91,7 +91,7 @@ private:
                 + "</style></head><body><script>setTimeout(function () { "
                   "var late = document.createElement('div'); late.id = 'late'; "
                   "late.style.cssText = 'height:100%;background:#0000ff'; "
-                  "document.body.appendChild(late); }, 1500)</script></body></html>";
+                  "document.body.appendChild(late); }, 2500)</script></body></html>";
         if (path.rfind("/consent/", 0) == 0)
             return consentPage(path.substr(9));
         if (path == "/scheme")

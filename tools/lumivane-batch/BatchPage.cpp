@@ -67,7 +67,6 @@ void BatchPage::makeBrowser()
     m_viewHeight = 0;
     setViewHeight(m_settings.browserHeight);
     WebEngineBrowser& browser = m_host->browser();
-    browser.setListener(this);
     browser.setMemoryLimit(m_limits.memoryBytes);
     connect(&browser, &WebEngineBrowser::completed, this, &BatchPage::pageCompleted);
     connect(&browser, &WebEngineBrowser::rendererEnded, this, &BatchPage::rendererEnded);
@@ -77,7 +76,6 @@ void BatchPage::makeBrowser()
 void BatchPage::replaceBrowser()
 {
     WebEngineBrowser& browser = m_host->browser();
-    browser.setListener(nullptr);
     disconnect(&browser, nullptr, this, nullptr);
     browser.Stop();
     m_host.release()->deleteLater();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "snapshot/WebBrowser.h"
 #include "tools/lumivane-batch/BatchScheduler.h"
 
 #include <QElapsedTimer>
@@ -30,7 +29,7 @@ struct BatchSettings;
 /// a round-trip. A page that does not, or that ran over its time, is replaced
 /// by a fresh browser before its next row, so nothing of a hostile page
 /// reaches a later row.
-class BatchPage : public QObject, private WebBrowserListener {
+class BatchPage : public QObject {
     Q_OBJECT
 public:
     using EndHandler = std::function<void(PageOutcome)>;
