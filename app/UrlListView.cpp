@@ -266,7 +266,7 @@ void UrlListView::showListSelection()
         if (!m_list.row(static_cast<std::size_t>(row)).selected)
             continue;
         const int first = row;
-        while (row + 1 < count && m_list.row(static_cast<std::size_t>(row + 1)).selected)
+        while (row + 1 < count && m_list.row(static_cast<std::size_t>(row) + 1).selected)
             ++row;
         selection.select(m_model->index(first, 0), m_model->index(row, 3));
     }

@@ -14,7 +14,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libpsl-dev nlohmann-json3-dev
     xvfb xauth fonts-dejavu-core php-cli openssl python3-pil
     7zip
-    clang libclang-rt-14-dev clang-format clang-tidy
+    clang libclang-rt-14-dev clang-format clang-tidy clazy
 )
 case "${1:-}" in
     "") ;;
