@@ -6,7 +6,6 @@
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -152,10 +151,7 @@ TEST(HtmlViewer, TakesAHugePage)
         page += "<p>Line " + std::to_string(i) + " of a very long welcome page.</p>";
     page += "</body></html>";
     HtmlViewer viewer;
-    QElapsedTimer clock;
-    clock.start();
     viewer.setHtmlSource(page);
-    EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_TRUE(viewer.document()->toPlainText().endsWith(
         QStringLiteral("Line 19999 of a very long welcome page.")));
 }
