@@ -68,7 +68,7 @@ template <typename Visit> void forEachSuffix(std::string_view host, Visit visit)
 // matches is enough. Empty when only the name can be told.
 std::string valueNeedle(const std::string& name, std::string_view condition)
 {
-    const std::string start = "\n " + name + "=\"";
+    std::string start = "\n " + name + "=\"";
     const auto equals = condition.find('=');
     if (equals == std::string_view::npos || equals > 1)
         return start;
@@ -87,7 +87,7 @@ std::string valueNeedle(const std::string& name, std::string_view condition)
                 || c == '\\';
         }))
         return start;
-    const std::string lowered = lowerAscii(value);
+    std::string lowered = lowerAscii(value);
     switch (op) {
     case '=':
         return start + lowered + "\"\n";
