@@ -307,12 +307,13 @@ constexpr const char* probeSource = R"JS((function () {
   // fence ran, so nobody has to keep asking. A settling page is probed every
   // second: one nobody has asked about for a while stops watching itself.
   var tag = '', watchMs = 0, watching = false, pollMs = 20, watchedUntil = 0;
-  var push = function () { if (tag) log(tag + stringify(answer(watchMs))); };
+  var send = function (state) { log(tag + stringify(state)); };
+  var push = function () { if (tag) send(answer(watchMs)); };
   var watch = function () {
     if (now() > watchedUntil) { watching = false; return; }
     var state = answer(watchMs);
     watching = state.idleFor < watchMs;
-    if (!watching) log(tag + stringify(state));
+    if (!watching) send(state);
     else setTimer.call(window, watch, Math.max(pollMs, watchMs - Math.max(0, state.idleFor)));
   };
   Object.defineProperty(window, '__lumivane', { value: {
