@@ -3,6 +3,9 @@
 # alternately, in the same run, so both see the same machine load.
 #
 #   bench/adblock_bench.sh [ROUNDS]        # default 2 rounds of each
+#   LUMIVANE_BENCH_MODES="off requests on" bench/adblock_bench.sh 3
+# Modes: off (no lists), on (--block-ads), requests (a --header, which puts the same request
+# interceptor in every page without the lists: what the interception itself costs).
 # lumivane-batch comes from $LUMIVANE_BIN_DIR (default build/bin) and runs with
 # --jobs $LUMIVANE_BENCH_JOBS (default 2); EasyList and EasyPrivacy are read where the program
 # reads them (XDG_DATA_DIRS may point elsewhere). EasyList spares loopback addresses and
@@ -33,10 +36,13 @@ count=$(wc -l < "$work/list.txt")
 
 printf '%-10s %8s %9s %10s %8s %14s\n' mode seconds pages/min "CPU s/page" success "median ms"
 for round in $(seq 1 "$rounds"); do
-    for mode in off on; do
+    for mode in ${LUMIVANE_BENCH_MODES:-off on}; do
         rm -rf "$work/out" "$work/report.csv"
         extra=()
-        [ "$mode" = on ] && extra=(--block-ads)
+        case $mode in
+            on) extra=(--block-ads) ;;
+            requests) extra=(--header 'X-Bench: 1') ;;
+        esac
         read -r wall cpu < <(measure "$bin" --jobs "$jobs" --quiet --no-skip --format jpg \
             --folder "$work/out" --report "$work/report.csv" "${extra[@]}" "$work/list.txt")
         success=$(grep -c ',Success,' "$work/report.csv" || true)

@@ -81,7 +81,8 @@ void CaptureProfile::setCookies(QWebEngineProfile& profile) const
     }
 }
 
-void CaptureProfile::preparePage(QWebEnginePage& page) const
+void CaptureProfile::preparePage(
+    QWebEnginePage& page, std::function<void(const QUrl&)> frameRequested) const
 {
     if (!m_options.headers.empty() || m_adFilter) {
         OriginHeaders::Headers headers;
@@ -96,6 +97,8 @@ void CaptureProfile::preparePage(QWebEnginePage& page) const
                 page.runJavaScript(collapseFrameCall(url), QWebEngineScript::ApplicationWorld);
             },
             Qt::QueuedConnection);
+        connect(requests, &CaptureRequests::frameRequested, &page, std::move(frameRequested),
+            Qt::QueuedConnection);
     }
     connect(&page, &QWebEnginePage::certificateError, &page,
         [insecure = m_options.insecure](QWebEngineCertificateError error) {
@@ -104,6 +107,17 @@ void CaptureProfile::preparePage(QWebEnginePage& page) const
             else
                 error.rejectCertificate();
         });
+}
+
+QString CaptureProfile::scopedHidingCall(const QUrl& url, const QSet<QString>& frameHosts) const
+{
+    if (!m_adFilter)
+        return {};
+    QStringList hosts {url.host()};
+    for (const QString& host : frameHosts)
+        if (host != url.host())
+            hosts.append(host);
+    return lumivane::scopedHidingCall(m_adFilter->cosmetic, hosts);
 }
 
 } // namespace lumivane

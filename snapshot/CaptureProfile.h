@@ -5,10 +5,14 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
+#include <QString>
 #include <QWebEngineScript>
 
+#include <functional>
 #include <memory>
 
+class QUrl;
 class QWebEnginePage;
 class QWebEngineProfile;
 
@@ -30,8 +34,12 @@ public:
     void prepareProfile(QWebEngineProfile& profile) const;
     /// Gives the profile's cookie store the cookies file's cookies again.
     void setCookies(QWebEngineProfile& profile) const;
-    /// Sets up a new page before it loads anything.
-    void preparePage(QWebEnginePage& page) const;
+    /// Sets up a new page before it loads anything; `frameRequested` hears
+    /// the address of each frame document the page asks for.
+    void preparePage(QWebEnginePage& page, std::function<void(const QUrl&)> frameRequested) const;
+    /// What gives a page that loaded `url`, and its frames of `frameHosts`,
+    /// the filter lists' rules scoped to their hosts; empty when none apply.
+    QString scopedHidingCall(const QUrl& url, const QSet<QString>& frameHosts) const;
 
 private:
     CaptureOptions m_options;

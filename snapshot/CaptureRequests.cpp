@@ -65,10 +65,13 @@ void CaptureRequests::interceptRequest(QWebEngineUrlRequestInfo& info)
         return;
     const QByteArray url = info.requestUrl().toEncoded();
     const QByteArray pageUrl = info.firstPartyUrl().toEncoded();
-    if (!m_adFilter->network.blocks({std::string_view(
-                                         url.constData(), static_cast<std::size_t>(url.size())),
-            std::string_view(pageUrl.constData(), static_cast<std::size_t>(pageUrl.size())), type}))
+    const std::string_view urlText(url.constData(), static_cast<std::size_t>(url.size()));
+    const std::string_view pageText(pageUrl.constData(), static_cast<std::size_t>(pageUrl.size()));
+    if (!m_adFilter->network.blocks({urlText, pageText, type})) {
+        if (type == requestSubdocument)
+            emit frameRequested(info.requestUrl());
         return;
+    }
     info.block(true);
     if (type == requestSubdocument)
         emit frameBlocked(info.requestUrl());

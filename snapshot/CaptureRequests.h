@@ -28,6 +28,8 @@ public:
 signals:
     /// A frame's document was blocked; the frame would show an error page.
     void frameBlocked(const QUrl& url);
+    /// A frame's document was asked for and not blocked (with a filter only).
+    void frameRequested(const QUrl& url);
 
 private:
     const std::unique_ptr<OriginHeaders> m_headers;

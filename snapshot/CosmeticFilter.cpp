@@ -45,14 +45,6 @@ bool isAppliedSelector(std::string_view selector)
         [selector](std::string_view op) { return selector.find(op) != std::string_view::npos; });
 }
 
-std::string joinIds(const std::vector<std::uint32_t>& ids)
-{
-    std::string text;
-    for (std::uint32_t id : ids)
-        text += (text.empty() ? "" : ",") + std::to_string(id);
-    return text;
-}
-
 template <typename Visit> void forEachSuffix(std::string_view host, Visit visit)
 {
     while (!host.empty()) {
@@ -267,35 +259,32 @@ void CosmeticFilter::finish()
         m_scoped.push_back(entry.selector);
         if (entry.everywhere)
             m_everywhere.push_back(id);
-        const auto idsOf = [this](const std::string& domain) -> DomainIds& {
-            auto [found, added] = m_byDomain.try_emplace(domain);
-            if (added)
-                m_domainOrder.push_back(domain);
-            return found->second;
-        };
         if (!entry.everywhere)
             for (const std::string& domain : entry.domains)
-                idsOf(domain).add.push_back(id);
+                m_byDomain[domain].add.push_back(id);
         for (const std::string& domain : entry.notDomains)
-            idsOf(domain).remove.push_back(id);
+            m_byDomain[domain].remove.push_back(id);
     }
 }
 
-std::vector<std::string> CosmeticFilter::selectorsFor(std::string_view host) const
+HostSelectors CosmeticFilter::selectorsFor(std::string_view host) const
 {
-    std::set<std::uint32_t> add(m_everywhere.begin(), m_everywhere.end());
-    std::set<std::uint32_t> remove;
+    std::set<std::uint32_t> named;
+    std::set<std::uint32_t> removed;
     forEachSuffix(host, [&](std::string_view suffix) {
         const auto found = m_byDomain.find(std::string(suffix));
         if (found == m_byDomain.end())
             return;
-        add.insert(found->second.add.begin(), found->second.add.end());
-        remove.insert(found->second.remove.begin(), found->second.remove.end());
+        named.insert(found->second.add.begin(), found->second.add.end());
+        removed.insert(found->second.remove.begin(), found->second.remove.end());
     });
-    std::vector<std::string> selectors;
-    for (std::uint32_t id : add)
-        if (!remove.count(id))
-            selectors.push_back(m_scoped[id]);
+    HostSelectors selectors;
+    for (std::uint32_t id : named)
+        if (!removed.count(id))
+            selectors.named.push_back(m_scoped[id]);
+    for (std::uint32_t id : m_everywhere)
+        if (!removed.count(id))
+            selectors.everywhere.push_back(m_scoped[id]);
     return selectors;
 }
 
@@ -327,14 +316,6 @@ CosmeticPageTable CosmeticFilter::pageTable() const
         table.names += bucket;
     }
     table.nameOffsets.push_back(static_cast<std::uint32_t>(table.names.size()));
-    for (const std::string& selector : m_scoped)
-        table.selectors += selector + "\n";
-    table.domains = "\n";
-    for (const std::string& domain : m_domainOrder) {
-        const DomainIds& ids = m_byDomain.at(domain);
-        table.domains += domain + "\t" + joinIds(ids.add) + "\t" + joinIds(ids.remove) + "\n";
-    }
-    table.everywhere = joinIds(m_everywhere);
     return table;
 }
 

@@ -52,20 +52,23 @@ struct GatedSelectors {
 /// attribute when a class or id already narrows it or it needs none.
 GatedSelectors selectorGate(std::string_view selector);
 
-/// What a page needs to pick the selectors of its own host: the scoped
-/// selectors one per line, a line per domain "domain<TAB>ids to add<TAB>ids
-/// to remove" (ids are line numbers of the selectors, comma-separated), and
-/// the ids that apply on every host unless a domain removes them.
+/// What every document needs to find the generic names it carries.
 struct CosmeticPageTable {
-    std::string selectors;
-    std::string domains;
-    std::string everywhere;
     /// The hidden ".class" and "#id" names in nameBucketCount() buckets by
     /// nameBucket(): bucket k is names[nameOffsets[k], nameOffsets[k + 1]),
     /// " name name ". A page looks a name up in one short bucket instead of
     /// holding a set of thousands of names in every document.
     std::string names;
     std::vector<std::uint32_t> nameOffsets;
+};
+
+/// The scoped selectors that apply on a page of one host: those its domains
+/// name, and those for every host but a few, which an exception of the
+/// generic rules spares a page of as it spares the generic ones.
+struct HostSelectors {
+    std::vector<std::string> named;
+    std::vector<std::string> everywhere;
+    bool empty() const { return named.empty() && everywhere.empty(); }
 };
 
 /// The bucket of a hidden name (FNV-1a of its bytes), as the page computes it.
@@ -90,8 +93,7 @@ public:
     /// them its elements carry.
     const std::vector<std::string>& genericClasses() const { return m_genericClasses; }
     const std::vector<std::string>& genericIds() const { return m_genericIds; }
-    /// The scoped selectors that apply on a page of `host`.
-    std::vector<std::string> selectorsFor(std::string_view host) const;
+    HostSelectors selectorsFor(std::string_view host) const;
     CosmeticPageTable pageTable() const;
     const std::vector<HidingException>& exceptions() const { return m_exceptions; }
 
@@ -118,7 +120,6 @@ private:
     std::vector<std::string> m_genericIds;
     std::vector<std::string> m_scoped;
     std::vector<std::uint32_t> m_everywhere;
-    std::vector<std::string> m_domainOrder;
     std::unordered_map<std::string, DomainIds> m_byDomain;
     std::vector<HidingException> m_exceptions;
 };

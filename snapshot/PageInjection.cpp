@@ -16,30 +16,52 @@ namespace {
 // Runs before the document has an element: an adopted sheet needs none. A
 // page that replaces the document's adopted sheets gets ours back when the
 // document is complete. Exceptions in the lists may spare the document their
-// generic hiding rules or all of them. The scoped table lists a line per
-// domain; looking up the host's few suffixes in its text is cheaper than
-// building a map of it in every document. What most generic rules need, a
+// generic hiding rules or all of them. What most generic rules need, a
 // class, an id or an attribute the document has, is looked up in its markup
 // once it is parsed and whenever a script adds or changes an element, and
 // only the rules it can match join the sheet: matching every rule against
-// every element costs more than the page.
+// every element costs more than the page. The rules scoped to domains come
+// once the page has loaded, for its host and its frames' hosts only: all of
+// them in every document cost more to parse than the page's own scripts.
 constexpr const char* adoptStyleSource = R"JS((function (css, lists) {
-  var sheet = new CSSStyleSheet();
+  var sheet = new CSSStyleSheet(), sheets = [sheet];
   var adopt = function () {
-    if (document.adoptedStyleSheets.indexOf(sheet) < 0)
-      document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
+    var missing = sheets.filter(function (one) {
+      return document.adoptedStyleSheets.indexOf(one) < 0;
+    });
+    if (missing.length) document.adoptedStyleSheets = document.adoptedStyleSheets.concat(missing);
   };
+  var host = location.hostname, spared = 0, scoped = false;
+  // Entries [host, rules its domains name, rules for every host but a few].
+  var hideScoped = function (entries) {
+    if (!lists || spared === 2 || scoped) return;
+    entries.forEach(function (entry) {
+      if (entry[0] !== host || scoped) return;
+      scoped = true;
+      var scopedSheet = new CSSStyleSheet();
+      scopedSheet.replaceSync(entry[1] + (spared ? '' : entry[2]));
+      sheets.push(scopedSheet);
+      adopt();
+    });
+  };
+  window.lumivaneHideScoped = hideScoped;
   // A blocked frame would show an error page; the top document tells every
-  // frame its address, and each collapses its own frames that show it.
+  // frame its address, and each collapses its own frames that show it. The
+  // scoped rules reach frames the same way.
   addEventListener('message', function (event) {
-    var url = event.data && event.data.lumivaneBlockedFrame;
+    var data = event.data;
+    if (data && Array.isArray(data.lumivaneScopedHiding)) {
+      event.stopImmediatePropagation();
+      hideScoped(data.lumivaneScopedHiding);
+      return;
+    }
+    var url = data && data.lumivaneBlockedFrame;
     if (typeof url !== 'string') return;
     event.stopImmediatePropagation();
     var frames = document.querySelectorAll('iframe, frame');
     for (var i = 0; i < frames.length; ++i)
       if (frames[i].src === url) frames[i].style.setProperty('display', 'none', 'important');
   }, true);
-  var host = location.hostname, spared = 0;
   var under = function (domain) {
     return host === domain || host.slice(-domain.length - 1) === '.' + domain;
   };
@@ -49,27 +71,7 @@ constexpr const char* adoptStyleSource = R"JS((function (css, lists) {
         && new RegExp(rule[0]).test(rule[1] ? location.href : location.href.toLowerCase()))
       spared = level;
   });
-  var scopedCss = function (everywhere) {
-    var ids = everywhere ? everywhere.split(',') : [], removed = {};
-    for (var suffix = host; suffix; ) {
-      var at = lists.d.indexOf('\n' + suffix + '\t');
-      if (at >= 0) {
-        var fields = lists.d.slice(at + 1, lists.d.indexOf('\n', at + 1)).split('\t');
-        if (fields[1]) ids = ids.concat(fields[1].split(','));
-        if (fields[2]) fields[2].split(',').forEach(function (id) { removed[id] = true; });
-      }
-      var dot = suffix.indexOf('.');
-      suffix = dot < 0 ? '' : suffix.slice(dot + 1);
-    }
-    if (!ids.length) return '';
-    var selectors = lists.s.split('\n'), text = '';
-    ids.forEach(function (id) {
-      if (!removed[id]) text += selectors[id] + ' { display: none !important; }\n';
-    });
-    return text;
-  };
   var text = css;
-  if (lists && spared < 2 && lists.s) text += scopedCss(spared ? '' : lists.e);
   if (lists && !spared) text += lists.g;
   sheet.replaceSync(text);
   adopt();
@@ -176,6 +178,20 @@ QString jsString(const QString& text)
     return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
 
+// Posts `message` (a script expression) to the top document and every frame
+// in it, at any depth; each document's listener acts on what concerns it.
+QString postToEveryFrame(const QString& message)
+{
+    return QStringLiteral(R"JS((function (message) {
+  var tell = function (frame) {
+    frame.postMessage(message, '*');
+    for (var i = 0; i < frame.length; ++i) tell(frame[i]);
+  };
+  tell(window);
+})()JS") + message
+        + QStringLiteral(");");
+}
+
 QJsonArray stringArray(const std::vector<std::string>& texts)
 {
     QJsonArray array;
@@ -204,9 +220,6 @@ QString listHidingArgument(const CosmeticFilter* lists)
     const QJsonObject argument {
         {QStringLiteral("g"), captureStyleSheet(lists->genericSelectors(), {})},
         {QStringLiteral("t"), gates},
-        {QStringLiteral("s"), toQt(table.selectors)},
-        {QStringLiteral("d"), toQt(table.domains)},
-        {QStringLiteral("e"), toQt(table.everywhere)},
         {QStringLiteral("n"), toQt(table.names)},
         {QStringLiteral("o"), offsets},
         {QStringLiteral("x"), exceptions},
@@ -246,14 +259,26 @@ QList<QWebEngineScript> captureScripts(
 
 QString collapseFrameCall(const QUrl& url)
 {
-    return QStringLiteral(R"JS((function (url) {
-  var tell = function (frame) {
-    frame.postMessage({lumivaneBlockedFrame: url}, '*');
-    for (var i = 0; i < frame.length; ++i) tell(frame[i]);
-  };
-  tell(window);
-})()JS") + jsString(url.toString(QUrl::FullyEncoded))
-        + QStringLiteral(");");
+    return postToEveryFrame(QStringLiteral("{lumivaneBlockedFrame: ")
+        + jsString(url.toString(QUrl::FullyEncoded)) + QLatin1Char('}'));
+}
+
+QString scopedHidingCall(const CosmeticFilter& lists, const QStringList& hosts)
+{
+    QJsonArray entries;
+    for (const QString& host : hosts) {
+        const HostSelectors selectors = lists.selectorsFor(host.toStdString());
+        if (!selectors.empty())
+            entries.append(QJsonArray {host, captureStyleSheet(selectors.named, {}),
+                captureStyleSheet(selectors.everywhere, {})});
+    }
+    if (entries.isEmpty())
+        return {};
+    const QString json = QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact));
+    // The top document takes its rules at once, before the page is probed again.
+    return QStringLiteral("window.lumivaneHideScoped && window.lumivaneHideScoped(") + json
+        + QStringLiteral(");\n")
+        + postToEveryFrame(QStringLiteral("{lumivaneScopedHiding: ") + json + QLatin1Char('}'));
 }
 
 QString scriptWarningCall()

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -21,13 +22,13 @@ QString captureStyleSheet(const std::vector<std::string>& hide, const std::strin
 /// The scripts that put the capture's changes into every document, in the
 /// order they must run; none when there is nothing to put in. The style
 /// sheet is adopted by the document before its first paint, where the
-/// page's own scripts cannot see it; with filter lists, their rules join it
-/// there unless an exception spares the document: the selectors they scope
-/// to its host and the generic ones, but those that need a class, an id or
-/// an attribute only once an element carries it, when the document is
-/// parsed and whenever a script adds or changes an element (thousands of
-/// rules matched against every element cost more than the page). Each
-/// document collapses its frames that collapseFrameCall names. The user's
+/// page's own scripts cannot see it; with filter lists, their generic rules
+/// join it there unless an exception spares the document, but those that
+/// need a class, an id or an attribute only once an element carries it,
+/// when the document is parsed and whenever a script adds or changes an
+/// element (thousands of rules matched against every element cost more than
+/// the page); the rules scoped to its host when scopedHidingCall brings
+/// them. Each document collapses its frames that collapseFrameCall names. The user's
 /// script runs in the page's own world when the document has loaded, so
 /// what it starts is waited for like the page's own work; what went wrong
 /// is left for scriptWarningCall.
@@ -38,6 +39,11 @@ QList<QWebEngineScript> captureScripts(
 /// page's every document, so no error page shows in their place; runs in
 /// the top document, in the world of captureScripts.
 QString collapseFrameCall(const QUrl& url);
+
+/// Gives the documents of `hosts` (a page's own and its frames') the lists'
+/// rules scoped to their domains; runs in the top document, in the world of
+/// captureScripts, once the page has loaded. Empty when no host has any.
+QString scopedHidingCall(const CosmeticFilter& lists, const QStringList& hosts);
 
 /// Asks a page what went wrong with the user's script: a text, empty when
 /// it ran without an error.

@@ -115,7 +115,8 @@ void WebEngineBrowser::attachPage()
     m_page = new WebEnginePage(profile, m_unattended, m_view);
     m_page->setZoomFactor(m_zoomFactor);
     if (m_capture)
-        m_capture->preparePage(*m_page);
+        m_capture->preparePage(
+            *m_page, [this](const QUrl& url) { m_nav.frameHosts.insert(url.host()); });
     m_cookiesSet = false;
     if (m_unattended)
         connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, m_page,
@@ -516,10 +517,17 @@ void WebEngineBrowser::startSettling(bool frameOnly)
     m_stoppedNavigation.reset();
     m_hasDocument = true;
     m_state = State::settling;
-    if (frameOnly)
+    if (frameOnly) {
         m_rule.beginFrameOnly(now());
-    else
+    } else {
+        // The lists' rules for the hosts of the page and its frames come
+        // before the first probe, so settling sees what they hide.
+        const QString hiding
+            = m_capture ? m_capture->scopedHidingCall(m_page->url(), m_nav.frameHosts) : QString();
+        if (!hiding.isEmpty())
+            m_page->runJavaScript(hiding, QWebEngineScript::ApplicationWorld);
         m_rule.begin(now());
+    }
     m_tick.start();
     step();
 }

@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
+#include <QString>
 #include <QTimer>
 #include <QUrl>
 
@@ -139,6 +141,8 @@ private:
         std::optional<std::int64_t> loadFinishedMs;
         // Its document kept data in the page's storage.
         bool storedData = false;
+        // The hosts of the frame documents it asked for.
+        QSet<QString> frameHosts;
         bool proven = false;
         std::string waitedFor = "idle";
         std::string settledBy;

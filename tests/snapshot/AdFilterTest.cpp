@@ -216,8 +216,9 @@ TEST(AdFilter, HidesGenericSelectorsUnlessExcepted)
     EXPECT_EQ(table.names.find(".promo"), std::string::npos);
     EXPECT_EQ(
         table.names.size(), std::string(" .ad-box ").size() + std::string(" #top_ad ").size());
-    EXPECT_EQ(filter.cosmetic.selectorsFor("www.news.example"), std::vector<std::string> {});
-    EXPECT_EQ(filter.cosmetic.selectorsFor("other.example"), std::vector<std::string> {".banner"});
+    EXPECT_TRUE(filter.cosmetic.selectorsFor("www.news.example").empty());
+    EXPECT_EQ(filter.cosmetic.selectorsFor("other.example").everywhere,
+        std::vector<std::string> {".banner"});
 }
 
 TEST(AdFilter, GatesGenericSelectorsByTheAttributeTheyNeed)
@@ -273,31 +274,26 @@ TEST(AdFilter, ScopesSelectorsToDomainsAndTheirSubdomains)
                                                 "~shop.example##.popup-ad\n"
                                                 "shop.example#@#.side-ad\n"
                                                 "example.*##.entity\n"});
+    // Named: the rules of the host's domains; everywhere: those for every host but some.
     const struct {
         const char* host;
-        std::vector<std::string> selectors;
+        std::vector<std::string> named;
+        std::vector<std::string> everywhere;
     } cases[] = {
-        {"news.example", {".side-ad", ".top-ad", ".popup-ad"}},
-        {"www.news.example", {".side-ad", ".top-ad", ".popup-ad"}},
-        {"sport.news.example", {".side-ad", ".popup-ad"}},
-        {"shop.example", {}},
-        {"other.example", {".popup-ad"}},
-        {"fakenews.example", {".popup-ad"}},
+        {"news.example", {".side-ad", ".top-ad"}, {".popup-ad"}},
+        {"www.news.example", {".side-ad", ".top-ad"}, {".popup-ad"}},
+        {"sport.news.example", {".side-ad"}, {".popup-ad"}},
+        {"shop.example", {}, {}},
+        {"other.example", {}, {".popup-ad"}},
+        {"fakenews.example", {}, {".popup-ad"}},
     };
     for (const auto& c : cases) {
-        auto selectors = filter.cosmetic.selectorsFor(c.host);
-        std::sort(selectors.begin(), selectors.end());
-        auto expected = c.selectors;
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(selectors, expected) << c.host;
+        const HostSelectors selectors = filter.cosmetic.selectorsFor(c.host);
+        EXPECT_EQ(selectors.named, c.named) << c.host;
+        EXPECT_EQ(selectors.everywhere, c.everywhere) << c.host;
     }
     EXPECT_TRUE(filter.cosmetic.genericSelectors().empty());
     EXPECT_TRUE(filter.cosmetic.genericClasses().empty());
-    const CosmeticPageTable table = filter.cosmetic.pageTable();
-    EXPECT_EQ(table.selectors, ".side-ad\n.top-ad\n.popup-ad\n");
-    EXPECT_EQ(
-        table.domains, "\nnews.example\t0,1\t\nshop.example\t0\t0,2\nsport.news.example\t\t1\n");
-    EXPECT_EQ(table.everywhere, "2");
 }
 
 TEST(AdFilter, SkipsWhatItCannotApplyAndCountsIt)

@@ -40,6 +40,18 @@ public:
                 response.set_content(nestedPage(), "text/html");
             else if (request.path == "/frame/outer.html")
                 response.set_content(outerFrame(), "text/html");
+            else if (request.path == "/hop")
+                response.set_redirect(url("/scoped"));
+            else if (request.path == "/scoped")
+                response.set_content(std::string("<!DOCTYPE html><html><head>") + blockStyle
+                        + "</head><body><div class='local-ad red'></div><iframe src='"
+                        + otherHost("/scoped-frame") + "'></iframe></body></html>",
+                    "text/html");
+            else if (request.path == "/scoped-frame")
+                response.set_content("<body style='margin:0;background:#0000ff'>"
+                                     "<div class='kept-box' style='height:150px;background:#f00'>"
+                                     "</div></body>",
+                    "text/html");
             else
                 response.set_content("", "image/gif");
         });
@@ -118,7 +130,12 @@ protected:
 
     ProgramResult capture(std::vector<std::string> options, const std::string& path = "/page")
     {
-        writeFile(m_dir.file("list.txt"), m_site.url(path) + "\n");
+        return captureAddress(std::move(options), m_site.url(path));
+    }
+
+    ProgramResult captureAddress(std::vector<std::string> options, const std::string& address)
+    {
+        writeFile(m_dir.file("list.txt"), address + "\n");
         std::vector<std::string> args {"--folder", m_dir.file("out"), "--format", "bmp", "--jobs",
             "1", "--quiet", "--no-skip", "--report", m_dir.file("report.csv")};
         args.insert(args.end(), options.begin(), options.end());
@@ -206,6 +223,26 @@ TEST_F(BatchAdBlockTest, ExceptionsSpareAPageTheHidingRules)
             EXPECT_TRUE(closeColour(colour, expected[i]))
                 << c.rule << " box " << i << " " << std::hex << colour;
         }
+    }
+}
+
+// The rules scoped to a host reach the page where a redirect took the row,
+// and a frame of another host inside it.
+TEST_F(BatchAdBlockTest, ScopedRulesFollowTheDocumentsHosts)
+{
+    ScopedEnvironment data("XDG_DATA_DIRS", m_dir.file("data").c_str());
+    for (const bool block : {false, true}) {
+        std::vector<std::string> options;
+        if (block)
+            options.push_back("--block-ads");
+        const ProgramResult result = captureAddress(options, m_site.otherHost("/hop"));
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const Bitmap32 image = thumbnail();
+        // With the lists, the 127.0.0.1 box is gone and the frame's box of
+        // localhost hidden inside it: the frame's blue is on top.
+        const std::uint32_t top = averageColour(image, 0, 2, image.width(), image.height() / 4 - 4);
+        EXPECT_EQ(closeColour(top, 0x0000FF), block) << std::hex << top;
+        EXPECT_EQ(closeColour(top, 0xFF0000), !block) << std::hex << top;
     }
 }
 
