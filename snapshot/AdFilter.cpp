@@ -59,8 +59,9 @@ std::vector<NetworkRule> withoutBadFilters(std::vector<NetworkRule> rules)
 void addNetworkRule(AdFilter& filter, NetworkRule rule)
 {
     if (rule.exception && (rule.types & requestHiding)) {
-        filter.cosmetic.add(HidingException {patternRegExp(rule), rule.matchCase,
-            (rule.types & requestElementHide) != 0, rule.pageDomains, rule.notPageDomains});
+        filter.cosmetic.add(
+            HidingException {patternRegExp(rule), patternNeedle(rule), rule.matchCase,
+                (rule.types & requestElementHide) != 0, rule.pageDomains, rule.notPageDomains});
         rule.types &= ~requestHiding;
         if (rule.types == 0)
             return;

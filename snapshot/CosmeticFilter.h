@@ -28,9 +28,11 @@ CosmeticLine parseCosmeticRule(std::string_view line, CosmeticRule& rule);
 /// all their hiding rules: those whose URL `urlPattern` (an ECMAScript
 /// regular expression, for the URL in lower case unless matchCase) matches,
 /// on a host under one of `domains` (none: any) and under none of
-/// `notDomains`.
+/// `notDomains`. A URL it matches holds `needle`, which a page checks first
+/// so it rarely compiles the expression.
 struct HidingException {
     std::string urlPattern;
+    std::string needle;
     bool matchCase = false;
     bool allHiding = false;
     std::vector<std::string> domains;

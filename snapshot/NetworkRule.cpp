@@ -255,6 +255,19 @@ std::string patternRegExp(const NetworkRule& rule)
     return text;
 }
 
+std::string patternNeedle(const NetworkRule& rule)
+{
+    std::string_view longest;
+    std::string_view rest(rule.pattern);
+    while (!rest.empty()) {
+        const auto end = std::min(rest.find_first_of("*^"), rest.size());
+        if (end > longest.size())
+            longest = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return std::string(longest);
+}
+
 bool patternMatches(
     const NetworkRule& rule, std::string_view url, std::string_view lowered, HostSpan host)
 {

@@ -72,6 +72,10 @@ bool isUnderDomain(std::string_view host, std::string_view domain);
 /// same URLs (in lower case unless matchCase), for matching in a page.
 std::string patternRegExp(const NetworkRule& rule);
 
+/// The longest literal part of the rule's pattern: text every URL it
+/// matches holds (in lower case unless matchCase).
+std::string patternNeedle(const NetworkRule& rule);
+
 /// Whether the rule's pattern matches `url`; `lowered` is the URL in lower
 /// case, which all but match-case rules are matched against.
 bool patternMatches(

@@ -65,10 +65,11 @@ constexpr const char* adoptStyleSource = R"JS((function (css, lists) {
   var under = function (domain) {
     return host === domain || host.slice(-domain.length - 1) === '.' + domain;
   };
+  var href = location.href, lowered = href.toLowerCase();
   if (lists) lists.x.forEach(function (rule) {
-    var level = rule[2] ? 2 : 1;
-    if (level > spared && (!rule[3].length || rule[3].some(under)) && !rule[4].some(under)
-        && new RegExp(rule[0]).test(rule[1] ? location.href : location.href.toLowerCase()))
+    var level = rule[2] ? 2 : 1, url = rule[1] ? href : lowered;
+    if (level > spared && url.indexOf(rule[5]) >= 0 && (!rule[3].length || rule[3].some(under))
+        && !rule[4].some(under) && new RegExp(rule[0]).test(url))
       spared = level;
   });
   var text = css;
@@ -85,9 +86,13 @@ constexpr const char* adoptStyleSource = R"JS((function (css, lists) {
     var bucket = (hash >>> 0) & mask;
     return names.slice(offsets[bucket], offsets[bucket + 1]).indexOf(' ' + name + ' ') >= 0;
   };
-  var gates = lists.t, watched = ['id', 'class'];
+  var gates = lists.t, watched = ['id', 'class'], headLength = 16;
   gates.forEach(function (gate) {
     if (watched.indexOf(gate[0]) < 0) watched.push(gate[0]);
+    var start = '\n ' + gate[0] + '="';
+    if (!gate[1].startsWith(start)) return;
+    var value = gate[1].slice(start.length).replace(/"\n$/, '');
+    if (value.length >= headLength) gate.head = value.slice(0, headLength);
   });
   var hidden = new Set(), looked = new Set();
   var hide = function (selector) {
@@ -121,9 +126,21 @@ constexpr const char* adoptStyleSource = R"JS((function (css, lists) {
     new Set(classText.split(/\s+/)).forEach(function (name) {
       if (name && listed('.' + name)) hide('.' + CSS.escape(name));
     });
-    var written = '\n' + fresh.join('\n').toLowerCase() + '\n';
+    // Each gate looks only at the lines of its attribute, and most skip
+    // those too when no value starts as their needle's does.
+    var byName = Object.create(null);
+    fresh.forEach(function (text) {
+      var at = text.indexOf('="'), line = text.toLowerCase();
+      var name = byName[line.slice(1, at)]
+        || (byName[line.slice(1, at)] = {lines: [], heads: new Set(), text: null});
+      name.lines.push(line);
+      name.heads.add(line.slice(at + 2, at + 2 + headLength));
+    });
     gates.forEach(function (gate) {
-      if (!gate.open && written.indexOf(gate[1]) >= 0) {
+      var name = byName[gate[0]];
+      if (gate.open || !name || (gate.head && !name.heads.has(gate.head))) return;
+      if (name.text === null) name.text = '\n' + name.lines.join('\n') + '\n';
+      if (name.text.indexOf(gate[1]) >= 0) {
         gate.open = true;
         gate[2].forEach(hide);
       }
@@ -131,15 +148,20 @@ constexpr const char* adoptStyleSource = R"JS((function (css, lists) {
   };
   document.addEventListener('DOMContentLoaded', function () {
     look(document.documentElement.outerHTML);
+    // One look for all that changed since the last call, not one per change.
     new MutationObserver(function (records) {
+      var html = '';
       records.forEach(function (record) {
         if (record.type === 'attributes') {
           var value = record.target.getAttribute(record.attributeName);
-          if (value !== null) look(' ' + record.attributeName + '="' + value + '"');
+          if (value !== null) html += ' ' + record.attributeName + '="' + value + '"';
         } else {
-          record.addedNodes.forEach(function (node) { if (node.nodeType === 1) look(node.outerHTML); });
+          record.addedNodes.forEach(function (node) {
+            if (node.nodeType === 1) html += node.outerHTML;
+          });
         }
       });
+      if (html) look(html);
     }).observe(document, {childList: true, subtree: true, attributes: true,
       attributeFilter: watched});
   });
@@ -214,9 +236,9 @@ QString listHidingArgument(const CosmeticFilter* lists)
         offsets.append(static_cast<qint64>(offset));
     QJsonArray exceptions;
     for (const HidingException& exception : lists->exceptions())
-        exceptions.append(
-            QJsonArray {toQt(exception.urlPattern), exception.matchCase, exception.allHiding,
-                stringArray(exception.domains), stringArray(exception.notDomains)});
+        exceptions.append(QJsonArray {toQt(exception.urlPattern), exception.matchCase,
+            exception.allHiding, stringArray(exception.domains), stringArray(exception.notDomains),
+            toQt(exception.needle)});
     const QJsonObject argument {
         {QStringLiteral("g"), captureStyleSheet(lists->genericSelectors(), {})},
         {QStringLiteral("t"), gates},

@@ -147,6 +147,11 @@ TEST(AdFilter, HidingExceptionsNameTheDocumentsTheySpare)
         const std::string url = exception.matchCase ? c.url : lowerAscii(c.url);
         EXPECT_EQ(std::regex_search(url, std::regex(exception.urlPattern)), c.spared)
             << c.rule << " / " << c.url << " / " << exception.urlPattern;
+        // The page looks for the needle before it compiles the expression.
+        if (c.spared) {
+            EXPECT_NE(url.find(exception.needle), std::string::npos) << c.rule;
+        }
+        EXPECT_FALSE(exception.needle.empty()) << c.rule;
         EXPECT_EQ(exception.allHiding, c.allHiding) << c.rule;
         // The page's matcher agrees with the requests' one.
         const auto rule = parseNetworkRule(c.rule);

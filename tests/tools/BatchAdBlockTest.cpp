@@ -40,6 +40,8 @@ public:
                 response.set_content(nestedPage(), "text/html");
             else if (request.path == "/frame/outer.html")
                 response.set_content(outerFrame(), "text/html");
+            else if (request.path == "/gated")
+                response.set_content(gatedPage(), "text/html");
             else if (request.path == "/hop")
                 response.set_redirect(url("/scoped"));
             else if (request.path == "/scoped")
@@ -96,6 +98,21 @@ private:
         return std::string("<!DOCTYPE html><html><head>") + blockStyle + "</head><body>"
             + "<iframe style='height:300px' src='" + otherHost("/frame/outer.html")
             + "'></iframe></body></html>";
+    }
+
+    // Generic rules that need an attribute value: a link to an ad host, an
+    // attribute by name, and one a script sets after the page is parsed. A
+    // link to the same host elsewhere stays.
+    static std::string gatedPage()
+    {
+        return std::string("<!DOCTYPE html><html><head>") + blockStyle
+            + "<style>a{display:block;height:150px}</style></head><body>"
+              "<a class='red' href='https://ads.example/go/123'></a>"
+              "<div class='red' data-ad-slot='1'></div><div class='red' id='late'></div>"
+              "<a class='blue' href='https://ads.example/about'></a><script>"
+              "addEventListener('DOMContentLoaded', function () { setTimeout(function () {"
+              "document.getElementById('late').setAttribute('data-sponsor', 'yes'); }, 50); });"
+              "</script></body></html>";
     }
 
     std::string outerFrame() const
@@ -243,6 +260,27 @@ TEST_F(BatchAdBlockTest, ScopedRulesFollowTheDocumentsHosts)
         const std::uint32_t top = averageColour(image, 0, 2, image.width(), image.height() / 4 - 4);
         EXPECT_EQ(closeColour(top, 0x0000FF), block) << std::hex << top;
         EXPECT_EQ(closeColour(top, 0xFF0000), !block) << std::hex << top;
+    }
+}
+
+TEST_F(BatchAdBlockTest, RulesThatNeedAnAttributeValueHideWhatCarriesIt)
+{
+    ScopedEnvironment data("XDG_DATA_DIRS", m_dir.file("data").c_str());
+    writeFile(m_dir.file("gated.txt"),
+        "##a[href^=\"https://ads.example/go/\"]\n##[data-ad-slot]\n"
+        "##div[data-sponsor=\"yes\"]\n");
+    for (const bool block : {false, true}) {
+        std::vector<std::string> options {"--filter-list", m_dir.file("gated.txt")};
+        if (!block)
+            options.clear();
+        const ProgramResult result = capture(options, "/gated");
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const Bitmap32 image = thumbnail();
+        const int box = image.height() / 4;
+        const std::uint32_t top = averageColour(image, 0, 2, image.width(), box - 4);
+        const std::uint32_t below = averageColour(image, 0, box + 2, image.width(), box - 4);
+        EXPECT_TRUE(closeColour(top, block ? 0x0000FF : 0xFF0000)) << block << std::hex << top;
+        EXPECT_TRUE(closeColour(below, block ? 0x00FF00 : 0xFF0000)) << block << std::hex << below;
     }
 }
 
