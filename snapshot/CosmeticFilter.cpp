@@ -255,19 +255,20 @@ void CosmeticFilter::finish()
             addGeneric(entry.selector);
             continue;
         }
+        if (entry.everywhere) {
+            m_exceptOn.push_back({entry.selector, entry.notDomains});
+            continue;
+        }
         const auto id = static_cast<std::uint32_t>(m_scoped.size());
         m_scoped.push_back(entry.selector);
-        if (entry.everywhere)
-            m_everywhere.push_back(id);
-        if (!entry.everywhere)
-            for (const std::string& domain : entry.domains)
-                m_byDomain[domain].add.push_back(id);
+        for (const std::string& domain : entry.domains)
+            m_byDomain[domain].add.push_back(id);
         for (const std::string& domain : entry.notDomains)
             m_byDomain[domain].remove.push_back(id);
     }
 }
 
-HostSelectors CosmeticFilter::selectorsFor(std::string_view host) const
+std::vector<std::string> CosmeticFilter::selectorsFor(std::string_view host) const
 {
     std::set<std::uint32_t> named;
     std::set<std::uint32_t> removed;
@@ -278,13 +279,10 @@ HostSelectors CosmeticFilter::selectorsFor(std::string_view host) const
         named.insert(found->second.add.begin(), found->second.add.end());
         removed.insert(found->second.remove.begin(), found->second.remove.end());
     });
-    HostSelectors selectors;
+    std::vector<std::string> selectors;
     for (std::uint32_t id : named)
         if (!removed.count(id))
-            selectors.named.push_back(m_scoped[id]);
-    for (std::uint32_t id : m_everywhere)
-        if (!removed.count(id))
-            selectors.everywhere.push_back(m_scoped[id]);
+            selectors.push_back(m_scoped[id]);
     return selectors;
 }
 

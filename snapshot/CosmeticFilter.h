@@ -64,13 +64,10 @@ struct CosmeticPageTable {
     std::vector<std::uint32_t> nameOffsets;
 };
 
-/// The scoped selectors that apply on a page of one host: those its domains
-/// name, and those for every host but a few, which an exception of the
-/// generic rules spares a page of as it spares the generic ones.
-struct HostSelectors {
-    std::vector<std::string> named;
-    std::vector<std::string> everywhere;
-    bool empty() const { return named.empty() && everywhere.empty(); }
+/// A selector for every page but those under one of `domains`.
+struct SelectorExceptOn {
+    std::string selector;
+    std::vector<std::string> domains;
 };
 
 /// The bucket of a hidden name (FNV-1a of its bytes), as the page computes it.
@@ -95,7 +92,11 @@ public:
     /// them its elements carry.
     const std::vector<std::string>& genericClasses() const { return m_genericClasses; }
     const std::vector<std::string>& genericIds() const { return m_genericIds; }
-    HostSelectors selectorsFor(std::string_view host) const;
+    /// The selectors that domains of `host` name for it.
+    std::vector<std::string> selectorsFor(std::string_view host) const;
+    /// The selectors for every page but those of a few domains: a page
+    /// spared the generic rules is spared these too.
+    const std::vector<SelectorExceptOn>& selectorsExceptOn() const { return m_exceptOn; }
     CosmeticPageTable pageTable() const;
     const std::vector<HidingException>& exceptions() const { return m_exceptions; }
 
@@ -121,7 +122,7 @@ private:
     std::vector<std::string> m_genericClasses;
     std::vector<std::string> m_genericIds;
     std::vector<std::string> m_scoped;
-    std::vector<std::uint32_t> m_everywhere;
+    std::vector<SelectorExceptOn> m_exceptOn;
     std::unordered_map<std::string, DomainIds> m_byDomain;
     std::vector<HidingException> m_exceptions;
 };

@@ -20,9 +20,10 @@ namespace {
 // class, an id or an attribute the document has, is looked up in its markup
 // once it is parsed and whenever a script adds or changes an element, and
 // only the rules it can match join the sheet: matching every rule against
-// every element costs more than the page. The rules scoped to domains come
-// once the page has loaded, for its host and its frames' hosts only: all of
-// them in every document cost more to parse than the page's own scripts.
+// every element costs more than the page. The rules that domains name for
+// their own pages come once the page has loaded, for its host and its
+// frames' hosts only: all of them in every document took longer to parse
+// than many pages' own scripts.
 constexpr const char* adoptStyleSource = R"JS((function (css, lists) {
   var sheet = new CSSStyleSheet(), sheets = [sheet];
   var adopt = function () {
@@ -32,14 +33,14 @@ constexpr const char* adoptStyleSource = R"JS((function (css, lists) {
     if (missing.length) document.adoptedStyleSheets = document.adoptedStyleSheets.concat(missing);
   };
   var host = location.hostname, spared = 0, scoped = false;
-  // Entries [host, rules its domains name, rules for every host but a few].
+  // Entries [host, the rules its domains name].
   var hideScoped = function (entries) {
     if (!lists || spared === 2 || scoped) return;
     entries.forEach(function (entry) {
       if (entry[0] !== host || scoped) return;
       scoped = true;
       var scopedSheet = new CSSStyleSheet();
-      scopedSheet.replaceSync(entry[1] + (spared ? '' : entry[2]));
+      scopedSheet.replaceSync(entry[1]);
       sheets.push(scopedSheet);
       adopt();
     });
@@ -73,7 +74,12 @@ constexpr const char* adoptStyleSource = R"JS((function (css, lists) {
       spared = level;
   });
   var text = css;
-  if (lists && !spared) text += lists.g;
+  if (lists && !spared) {
+    text += lists.g;
+    lists.w.forEach(function (rule) {
+      if (!rule[1].some(under)) text += rule[0] + ' { display: none !important; }\n';
+    });
+  }
   sheet.replaceSync(text);
   adopt();
   document.addEventListener('DOMContentLoaded', adopt);
@@ -239,8 +245,12 @@ QString listHidingArgument(const CosmeticFilter* lists)
         exceptions.append(QJsonArray {toQt(exception.urlPattern), exception.matchCase,
             exception.allHiding, stringArray(exception.domains), stringArray(exception.notDomains),
             toQt(exception.needle)});
+    QJsonArray exceptOn;
+    for (const SelectorExceptOn& rule : lists->selectorsExceptOn())
+        exceptOn.append(QJsonArray {toQt(rule.selector), stringArray(rule.domains)});
     const QJsonObject argument {
         {QStringLiteral("g"), captureStyleSheet(lists->genericSelectors(), {})},
+        {QStringLiteral("w"), exceptOn},
         {QStringLiteral("t"), gates},
         {QStringLiteral("n"), toQt(table.names)},
         {QStringLiteral("o"), offsets},
@@ -289,10 +299,9 @@ QString scopedHidingCall(const CosmeticFilter& lists, const QStringList& hosts)
 {
     QJsonArray entries;
     for (const QString& host : hosts) {
-        const HostSelectors selectors = lists.selectorsFor(host.toStdString());
+        const std::vector<std::string> selectors = lists.selectorsFor(host.toStdString());
         if (!selectors.empty())
-            entries.append(QJsonArray {host, captureStyleSheet(selectors.named, {}),
-                captureStyleSheet(selectors.everywhere, {})});
+            entries.append(QJsonArray {host, captureStyleSheet(selectors, {})});
     }
     if (entries.isEmpty())
         return {};

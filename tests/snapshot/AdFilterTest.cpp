@@ -221,9 +221,12 @@ TEST(AdFilter, HidesGenericSelectorsUnlessExcepted)
     EXPECT_EQ(table.names.find(".promo"), std::string::npos);
     EXPECT_EQ(
         table.names.size(), std::string(" .ad-box ").size() + std::string(" #top_ad ").size());
-    EXPECT_TRUE(filter.cosmetic.selectorsFor("www.news.example").empty());
-    EXPECT_EQ(filter.cosmetic.selectorsFor("other.example").everywhere,
-        std::vector<std::string> {".banner"});
+    // An exception on a domain makes a generic rule one for every page but its.
+    ASSERT_EQ(filter.cosmetic.selectorsExceptOn().size(), 1u);
+    EXPECT_EQ(filter.cosmetic.selectorsExceptOn()[0].selector, ".banner");
+    EXPECT_EQ(
+        filter.cosmetic.selectorsExceptOn()[0].domains, std::vector<std::string> {"news.example"});
+    EXPECT_TRUE(filter.cosmetic.selectorsFor("other.example").empty());
 }
 
 TEST(AdFilter, GatesGenericSelectorsByTheAttributeTheyNeed)
@@ -279,24 +282,24 @@ TEST(AdFilter, ScopesSelectorsToDomainsAndTheirSubdomains)
                                                 "~shop.example##.popup-ad\n"
                                                 "shop.example#@#.side-ad\n"
                                                 "example.*##.entity\n"});
-    // Named: the rules of the host's domains; everywhere: those for every host but some.
     const struct {
         const char* host;
-        std::vector<std::string> named;
-        std::vector<std::string> everywhere;
+        std::vector<std::string> selectors;
     } cases[] = {
-        {"news.example", {".side-ad", ".top-ad"}, {".popup-ad"}},
-        {"www.news.example", {".side-ad", ".top-ad"}, {".popup-ad"}},
-        {"sport.news.example", {".side-ad"}, {".popup-ad"}},
-        {"shop.example", {}, {}},
-        {"other.example", {}, {".popup-ad"}},
-        {"fakenews.example", {}, {".popup-ad"}},
+        {"news.example", {".side-ad", ".top-ad"}},
+        {"www.news.example", {".side-ad", ".top-ad"}},
+        {"sport.news.example", {".side-ad"}},
+        {"shop.example", {}},
+        {"other.example", {}},
+        {"fakenews.example", {}},
     };
-    for (const auto& c : cases) {
-        const HostSelectors selectors = filter.cosmetic.selectorsFor(c.host);
-        EXPECT_EQ(selectors.named, c.named) << c.host;
-        EXPECT_EQ(selectors.everywhere, c.everywhere) << c.host;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(filter.cosmetic.selectorsFor(c.host), c.selectors) << c.host;
+    // "~shop.example##.popup-ad" is for every page but shop.example's.
+    ASSERT_EQ(filter.cosmetic.selectorsExceptOn().size(), 1u);
+    EXPECT_EQ(filter.cosmetic.selectorsExceptOn()[0].selector, ".popup-ad");
+    EXPECT_EQ(
+        filter.cosmetic.selectorsExceptOn()[0].domains, std::vector<std::string> {"shop.example"});
     EXPECT_TRUE(filter.cosmetic.genericSelectors().empty());
     EXPECT_TRUE(filter.cosmetic.genericClasses().empty());
 }

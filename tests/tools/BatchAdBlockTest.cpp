@@ -52,7 +52,8 @@ public:
             else if (request.path == "/scoped-frame")
                 response.set_content("<body style='margin:0;background:#0000ff'>"
                                      "<div class='kept-box' style='height:150px;background:#f00'>"
-                                     "</div></body>",
+                                     "</div><div class='promo' style='height:150px;"
+                                     "background:#f00'></div></body>",
                     "text/html");
             else
                 response.set_content("", "image/gif");
@@ -244,7 +245,8 @@ TEST_F(BatchAdBlockTest, ExceptionsSpareAPageTheHidingRules)
 }
 
 // The rules scoped to a host reach the page where a redirect took the row,
-// and a frame of another host inside it.
+// and a frame of another host inside it; so does a rule for every host but
+// the page's.
 TEST_F(BatchAdBlockTest, ScopedRulesFollowTheDocumentsHosts)
 {
     ScopedEnvironment data("XDG_DATA_DIRS", m_dir.file("data").c_str());
@@ -255,8 +257,8 @@ TEST_F(BatchAdBlockTest, ScopedRulesFollowTheDocumentsHosts)
         const ProgramResult result = captureAddress(options, m_site.otherHost("/hop"));
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const Bitmap32 image = thumbnail();
-        // With the lists, the 127.0.0.1 box is gone and the frame's box of
-        // localhost hidden inside it: the frame's blue is on top.
+        // With the lists, the 127.0.0.1 box is gone and the frame's two boxes
+        // hidden inside it: the frame's blue is on top.
         const std::uint32_t top = averageColour(image, 0, 2, image.width(), image.height() / 4 - 4);
         EXPECT_EQ(closeColour(top, 0x0000FF), block) << std::hex << top;
         EXPECT_EQ(closeColour(top, 0xFF0000), !block) << std::hex << top;
