@@ -95,9 +95,9 @@ bench_corpus() {
         out="$work/$corpus-lumivane-$jobs"
         if [ "$jobs" = default ]; then
             name="lumivane-batch (default --jobs)"
-            figures[$name]=$(measure "$batch" --quiet --no-skip --folder "$out" --report "$out.csv" "$work/urls.txt")
+            figures[$name]=$(measure_machine "$batch" --quiet --no-skip --folder "$out" --report "$out.csv" "$work/urls.txt")
         else
-            figures[$name]=$(measure "$batch" --quiet --no-skip --folder "$out" --report "$out.csv" --jobs "$jobs" "$work/urls.txt")
+            figures[$name]=$(measure_machine "$batch" --quiet --no-skip --folder "$out" --report "$out.csv" --jobs "$jobs" "$work/urls.txt")
         fi
         lumivane_pairs "$out.csv" > "$out.pairs"
         pairs[$name]="$out.pairs"
@@ -109,7 +109,7 @@ bench_corpus() {
             wanted "$wait_until" || continue
             name="Puppeteer $wait_until (4 contexts)"
             out="$work/$corpus-puppeteer-$wait_until"
-            figures[$name]=$(measure node bench/puppeteer/capture.mjs "$work/urls.txt" "$out" 4 "$wait_until")
+            figures[$name]=$(measure_machine node bench/puppeteer/capture.mjs "$work/urls.txt" "$out" 4 "$wait_until")
             peer_pairs "$out" > "$out.pairs"
             pairs[$name]="$out.pairs"
             tools+=("$name")
@@ -122,7 +122,7 @@ bench_corpus() {
         if command -v "$peer" >/dev/null && command -v convert >/dev/null; then
             name="$peer + convert"
             out="$work/$corpus-$peer"
-            figures[$name]=$(measure bash -c "peer_loop '$out' ${peer}_one")
+            figures[$name]=$(measure_machine bash -c "peer_loop '$out' ${peer}_one")
             peer_pairs "$out" > "$out.pairs"
             pairs[$name]="$out.pairs"
             tools+=("$name")
@@ -137,11 +137,11 @@ bench_corpus() {
     local reference=${pairs[$idle]:-${pairs[${tools[0]}]}}
     echo
     echo "corpus $corpus: $pages pages, 800x600 capture, 200x150 JPEG, $cores cores"
-    printf '%-40s %7s %9s %7s %7s %10s %11s %10s %6s %6s\n' tool seconds pages/min "x idle0" "x load" \
-        "CPU s/page" "cores busy" thumbnails blank wrong
-    local wall cpu rate made peer ratios
+    printf '%-40s %7s %9s %7s %7s %10s %11s %6s %9s %10s %6s %6s\n' tool seconds pages/min "x idle0" "x load" \
+        "CPU s/page" "cores busy" stolen "unstolen" thumbnails blank wrong
+    local wall cpu stolen unstolen rate made peer ratios
     for tool in "${tools[@]}"; do
-        read -r wall cpu <<< "${figures[$tool]}"
+        read -r wall cpu stolen unstolen <<< "${figures[$tool]}"
         rate=$(echo "scale=1; $pages * 60 / $wall" | bc -l)
         ratios=()
         for peer in "$idle" "$load"; do
@@ -153,9 +153,9 @@ bench_corpus() {
         done
         made=$(wc -l < "${pairs[$tool]}")
         read -r blank wrong _ <<< "$(bench/check_thumbs.py "${pairs[$tool]}" "$reference")"
-        printf '%-40s %7.1f %9s %7s %7s %10.3f %10.0f%% %10s %6s %6s\n' "$tool" "$wall" "$rate" "${ratios[@]}" \
+        printf '%-40s %7.1f %9s %7s %7s %10.3f %10.0f%% %5s%% %8s%% %10s %6s %6s\n' "$tool" "$wall" "$rate" "${ratios[@]}" \
             "$(echo "$cpu / $pages" | bc -l)" "$(echo "100 * $cpu / ($wall * $cores)" | bc -l)" \
-            "$made/$pages" "$blank" "$wrong"
+            "$stolen" "$unstolen" "$made/$pages" "$blank" "$wrong"
     done
 }
 

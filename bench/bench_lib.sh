@@ -91,6 +91,24 @@ measure() {
     echo "$wall $cpu"
 }
 
+# As measure, then the whole machine's share of time stolen by the VM's host and the share of
+# the rest its cores were busy (user, system, interrupts; from /proc/stat): on a VM whose host
+# takes time, the cores cannot be busy for all of the wall time, only for what is left.
+measure_machine() {
+    local before after wall cpu
+    before=$(head -1 /proc/stat)
+    read -r wall cpu < <(measure "$@")
+    after=$(head -1 /proc/stat)
+    /usr/bin/python3 -c '
+import sys
+before, after = (list(map(int, line.split()[1:9])) for line in sys.argv[1:3])
+user, nice, system, idle, iowait, irq, softirq, steal = (b - a for a, b in zip(before, after))
+total = sum((user, nice, system, idle, iowait, irq, softirq, steal)) or 1
+busy = user + nice + system + irq + softirq
+print(sys.argv[3], sys.argv[4], round(100 * steal / total), round(100 * busy / max(total - steal, 1)))
+' "$before" "$after" "$wall" "$cpu"
+}
+
 # Writes "row<TAB>thumbnail" for a lumivane-batch report.
 lumivane_pairs() {
     /usr/bin/python3 -c '
