@@ -113,9 +113,11 @@ QString CaptureProfile::scopedHidingCall(const QUrl& url, const QSet<QString>& f
 {
     if (!m_adFilter)
         return {};
-    QStringList hosts {url.host()};
+    // As a document's location.hostname spells it: international names in ASCII.
+    const QString pageHost = url.host(QUrl::FullyEncoded);
+    QStringList hosts {pageHost};
     for (const QString& host : frameHosts)
-        if (host != url.host())
+        if (host != pageHost)
             hosts.append(host);
     return lumivane::scopedHidingCall(m_adFilter->cosmetic, hosts);
 }

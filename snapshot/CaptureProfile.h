@@ -37,8 +37,9 @@ public:
     /// Sets up a new page before it loads anything; `frameRequested` hears
     /// the address of each frame document the page asks for.
     void preparePage(QWebEnginePage& page, std::function<void(const QUrl&)> frameRequested) const;
-    /// What gives a page that loaded `url`, and its frames of `frameHosts`,
-    /// the filter lists' rules scoped to their hosts; empty when none apply.
+    /// What gives a page that loaded `url`, and its frames of `frameHosts`
+    /// (in ASCII, as QUrl::FullyEncoded spells them), the filter lists' rules
+    /// scoped to their hosts; empty when none apply.
     QString scopedHidingCall(const QUrl& url, const QSet<QString>& frameHosts) const;
 
 private:

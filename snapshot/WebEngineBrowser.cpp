@@ -115,8 +115,8 @@ void WebEngineBrowser::attachPage()
     m_page = new WebEnginePage(profile, m_unattended, m_view);
     m_page->setZoomFactor(m_zoomFactor);
     if (m_capture)
-        m_capture->preparePage(
-            *m_page, [this](const QUrl& url) { m_nav.frameHosts.insert(url.host()); });
+        m_capture->preparePage(*m_page,
+            [this](const QUrl& url) { m_nav.frameHosts.insert(url.host(QUrl::FullyEncoded)); });
     m_cookiesSet = false;
     if (m_unattended)
         connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, m_page,
