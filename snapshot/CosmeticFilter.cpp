@@ -54,23 +54,23 @@ template <typename Visit> void forEachSuffix(std::string_view host, Visit visit)
     }
 }
 
-// What the markup of an element that the attribute condition `condition`
-// (from after the name to "]") matches must hold, in lower case, once its
-// attributes are written one a line as ` name="value"`: a superset of the
-// matches is enough. Empty when only the name can be told.
-std::string valueNeedle(const std::string& name, std::string_view condition)
+// Sets in `gate` what the markup of an element that the attribute condition
+// `condition` (from after the name to "]") matches must hold, in lower case,
+// once its attributes are written one a line as ` name="value"`: a superset
+// of the matches is enough; and the head of the value where it is known.
+void setNeedle(GatedSelectors& gate, std::string_view condition)
 {
-    std::string start = "\n " + name + "=\"";
+    gate.needle = "\n " + gate.attribute + "=\"";
     const auto equals = condition.find('=');
     if (equals == std::string_view::npos || equals > 1)
-        return start;
+        return;
     const char op = equals == 1 ? condition[0] : '=';
     std::string_view value = condition.substr(equals + 1);
     if (value.empty() || (value.front() != '"' && value.front() != '\''))
-        return start;
+        return;
     const auto close = value.find(value.front(), 1);
     if (close == std::string_view::npos)
-        return start;
+        return;
     value = value.substr(1, close - 1);
     // Written escaped in markup, or not one byte a character.
     if (value.empty() || std::any_of(value.begin(), value.end(), [](char c) {
@@ -78,18 +78,22 @@ std::string valueNeedle(const std::string& name, std::string_view condition)
             return u < 0x20 || u >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"'
                 || c == '\\';
         }))
-        return start;
-    std::string lowered = lowerAscii(value);
+        return;
+    const std::string lowered = lowerAscii(value);
     switch (op) {
     case '=':
-        return start + lowered + "\"\n";
     case '^':
     case '|':
-        return start + lowered;
+        if (lowered.size() >= gateHeadLength)
+            gate.valueHead = lowered.substr(0, gateHeadLength);
+        gate.needle += op == '=' ? lowered + "\"\n" : lowered;
+        return;
     case '$':
-        return lowered + "\"\n";
+        gate.needle = lowered + "\"\n";
+        return;
     default:
-        return lowered;
+        gate.needle = lowered;
+        return;
     }
 }
 
@@ -153,7 +157,7 @@ GatedSelectors selectorGate(std::string_view selector)
         || inside[nameEnd] == ' ' || (inside[nameEnd] == '|' && inside.substr(nameEnd, 2) != "|="))
         return gate;
     gate.attribute = lowerAscii(inside.substr(0, nameEnd));
-    gate.needle = valueNeedle(gate.attribute, inside.substr(nameEnd));
+    setNeedle(gate, inside.substr(nameEnd));
     return gate;
 }
 

@@ -43,12 +43,16 @@ struct HidingException {
 /// `attribute`, whose markup, with its attributes written one a line as
 /// `\n name="value"` in lower case, then holds `needle`. Matching them costs
 /// every element of a page however few carry the attribute, so a page takes
-/// them up only once its markup holds the needle.
+/// them up only once its markup holds the needle. Where every matching
+/// value starts the same way, `valueHead` is its first gateHeadLength
+/// characters, which a page can look up among its values' heads first.
 struct GatedSelectors {
     std::string attribute;
     std::string needle;
+    std::string valueHead;
     std::vector<std::string> selectors;
 };
+constexpr std::size_t gateHeadLength = 16;
 
 /// The gate of a selector: what its last compound needs besides a tag; no
 /// attribute when a class or id already narrows it or it needs none.

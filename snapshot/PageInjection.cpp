@@ -35,15 +35,13 @@ constexpr const char* adoptStyleSource = R"JS((function (css, lists) {
   var host = location.hostname, spared = 0, scoped = false;
   // Entries [host, the rules its domains name].
   var hideScoped = function (entries) {
-    if (!lists || spared === 2 || scoped) return;
-    entries.forEach(function (entry) {
-      if (entry[0] !== host || scoped) return;
-      scoped = true;
-      var scopedSheet = new CSSStyleSheet();
-      scopedSheet.replaceSync(entry[1]);
-      sheets.push(scopedSheet);
-      adopt();
-    });
+    var entry = entries.find(function (one) { return one[0] === host; });
+    if (!lists || spared === 2 || scoped || !entry) return;
+    scoped = true;
+    var scopedSheet = new CSSStyleSheet();
+    scopedSheet.replaceSync(entry[1]);
+    sheets.push(scopedSheet);
+    adopt();
   };
   window.lumivaneHideScoped = hideScoped;
   // A blocked frame would show an error page; the top document tells every
@@ -92,13 +90,9 @@ constexpr const char* adoptStyleSource = R"JS((function (css, lists) {
     var bucket = (hash >>> 0) & mask;
     return names.slice(offsets[bucket], offsets[bucket + 1]).indexOf(' ' + name + ' ') >= 0;
   };
-  var gates = lists.t, watched = ['id', 'class'], headLength = 16;
+  var gates = lists.t, watched = ['id', 'class'], headLength = lists.h;
   gates.forEach(function (gate) {
     if (watched.indexOf(gate[0]) < 0) watched.push(gate[0]);
-    var start = '\n ' + gate[0] + '="';
-    if (!gate[1].startsWith(start)) return;
-    var value = gate[1].slice(start.length).replace(/"\n$/, '');
-    if (value.length >= headLength) gate.head = value.slice(0, headLength);
   });
   var hidden = new Set(), looked = new Set();
   var hide = function (selector) {
@@ -136,15 +130,14 @@ constexpr const char* adoptStyleSource = R"JS((function (css, lists) {
     // those too when no value starts as their needle's does.
     var byName = Object.create(null);
     fresh.forEach(function (text) {
-      var at = text.indexOf('="'), line = text.toLowerCase();
-      var name = byName[line.slice(1, at)]
-        || (byName[line.slice(1, at)] = {lines: [], heads: new Set(), text: null});
+      var at = text.indexOf('="'), line = text.toLowerCase(), key = line.slice(1, at);
+      var name = byName[key] || (byName[key] = {lines: [], heads: new Set(), text: null});
       name.lines.push(line);
       name.heads.add(line.slice(at + 2, at + 2 + headLength));
     });
     gates.forEach(function (gate) {
       var name = byName[gate[0]];
-      if (gate.open || !name || (gate.head && !name.heads.has(gate.head))) return;
+      if (gate.open || !name || (gate[3] && !name.heads.has(gate[3]))) return;
       if (name.text === null) name.text = '\n' + name.lines.join('\n') + '\n';
       if (name.text.indexOf(gate[1]) >= 0) {
         gate.open = true;
@@ -235,8 +228,8 @@ QString listHidingArgument(const CosmeticFilter* lists)
     const CosmeticPageTable table = lists->pageTable();
     QJsonArray gates;
     for (const GatedSelectors& gate : lists->gatedSelectors())
-        gates.append(
-            QJsonArray {toQt(gate.attribute), toQt(gate.needle), stringArray(gate.selectors)});
+        gates.append(QJsonArray {toQt(gate.attribute), toQt(gate.needle),
+            stringArray(gate.selectors), toQt(gate.valueHead)});
     QJsonArray offsets;
     for (std::uint32_t offset : table.nameOffsets)
         offsets.append(static_cast<qint64>(offset));
@@ -252,6 +245,7 @@ QString listHidingArgument(const CosmeticFilter* lists)
         {QStringLiteral("g"), captureStyleSheet(lists->genericSelectors(), {})},
         {QStringLiteral("w"), exceptOn},
         {QStringLiteral("t"), gates},
+        {QStringLiteral("h"), static_cast<qint64>(gateHeadLength)},
         {QStringLiteral("n"), toQt(table.names)},
         {QStringLiteral("o"), offsets},
         {QStringLiteral("x"), exceptions},
