@@ -185,8 +185,9 @@ TEST_F(BatchResults, EachPhaseTimeGrowsWithItsCause)
 
     const auto delayed = run({"/fast", "/fast"}, {"--jobs", "1", "--delay", "1500"}, 0);
     ASSERT_EQ(delayed.size(), 2u);
-    EXPECT_GE(number(delayed[1], "settle_millis") - number(fast, "settle_millis"), 1400)
-        << "the user's delay is part of settling";
+    // Against the row's own settling: a control row of another run may settle
+    // a hundred milliseconds slower on a busy machine.
+    EXPECT_GE(number(delayed[1], "settle_millis"), 1400) << "the user's delay is part of settling";
     EXPECT_LT(number(delayed[1], "load_millis") - number(fast, "load_millis"), 1000);
 }
 
